@@ -1,0 +1,36 @@
+#pragma once
+
+#include "data/models/ContentKind.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
+
+// A self-contained reference to a channel, movie or series: enough to list it and open it
+// again without the catalogue. Favorites and search results use it.
+struct MediaRef {
+    QString id;
+    ContentKind kind = ContentKind::Live;
+    QString name;
+    std::optional<QString> imageUrl;
+    QString categoryId;
+    double rating = 0;
+    std::optional<QString> directUrl;
+    std::optional<QString> containerExtension;
+
+    // "live:42", "vod:42", "series:42"
+    QString favoriteKey() const { return favoriteKeyFor(kind, id); }
+    static QString favoriteKeyFor(ContentKind kind, const QString &id)
+    {
+        return ContentKinds::name(kind) + QLatin1Char(':') + id;
+    }
+
+    static const QStringList &jsonKeys();
+    QVariantMap toJson() const;
+    // Throws RecordFormatException when "id", "kind" or "name" is missing or of the wrong type.
+    static MediaRef fromJson(const QVariantMap &map);
+
+    bool operator==(const MediaRef &) const = default;
+};

@@ -1,0 +1,62 @@
+#include "data/models/Profile.h"
+
+#include "core/utils/IsoDateTime.h"
+#include "data/models/RecordFields.h"
+
+using namespace RecordFields;
+
+namespace {
+constexpr const char *kRecord = "account";
+}
+
+Profile Profile::copyWithLastUsedAt(const QDateTime &moment) const
+{
+    Profile copy = *this;
+    copy.lastUsedAt = moment;
+    return copy;
+}
+
+const QStringList &Profile::jsonKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("id"),        QStringLiteral("name"),       QStringLiteral("sourceTypeIndex"),
+        QStringLiteral("serverUrl"), QStringLiteral("username"),   QStringLiteral("m3uUrl"),
+        QStringLiteral("epgUrl"),    QStringLiteral("createdAt"),  QStringLiteral("lastUsedAt"),
+        QStringLiteral("avatarColorHex"), QStringLiteral("expiresAt"),
+    };
+    return keys;
+}
+
+QVariantMap Profile::toJson() const
+{
+    return {
+        {QStringLiteral("id"), id},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("sourceTypeIndex"), qint64(sourceTypeIndex)},
+        {QStringLiteral("serverUrl"), serverUrl},
+        {QStringLiteral("username"), username},
+        {QStringLiteral("m3uUrl"), textOrNull(m3uUrl)},
+        {QStringLiteral("epgUrl"), textOrNull(epgUrl)},
+        {QStringLiteral("createdAt"), IsoDateTime::toLocalText(createdAt)},
+        {QStringLiteral("lastUsedAt"), dateTimeOrNull(lastUsedAt)},
+        {QStringLiteral("avatarColorHex"), textOrNull(avatarColorHex)},
+        {QStringLiteral("expiresAt"), dateTimeOrNull(expiresAt)},
+    };
+}
+
+Profile Profile::fromJson(const QVariantMap &map)
+{
+    Profile p;
+    p.id = requiredText(map, QStringLiteral("id"), kRecord);
+    p.name = requiredText(map, QStringLiteral("name"), kRecord);
+    p.sourceTypeIndex = int(requiredInteger(map, QStringLiteral("sourceTypeIndex"), kRecord));
+    p.serverUrl = optionalText(map, QStringLiteral("serverUrl"), kRecord).value_or(QString());
+    p.username = optionalText(map, QStringLiteral("username"), kRecord).value_or(QString());
+    p.m3uUrl = optionalText(map, QStringLiteral("m3uUrl"), kRecord);
+    p.epgUrl = optionalText(map, QStringLiteral("epgUrl"), kRecord);
+    p.createdAt = requiredDateTime(map, QStringLiteral("createdAt"), kRecord);
+    p.lastUsedAt = optionalDateTime(map, QStringLiteral("lastUsedAt"), kRecord);
+    p.avatarColorHex = optionalText(map, QStringLiteral("avatarColorHex"), kRecord);
+    p.expiresAt = optionalDateTime(map, QStringLiteral("expiresAt"), kRecord);
+    return p;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
+
+enum class ProfileSourceType : int { Xtream = 0, M3u = 1 };
+
+// A saved account. The password is not part of it: it lives in the secret store under `id`.
+struct Profile {
+    QString id;
+    QString name;
+    int sourceTypeIndex = 0;
+    QString serverUrl;
+    QString username;
+    std::optional<QString> m3uUrl;
+    std::optional<QString> epgUrl;
+    QDateTime createdAt;
+    std::optional<QDateTime> lastUsedAt;
+    std::optional<QString> avatarColorHex;
+    std::optional<QDateTime> expiresAt;
+
+    ProfileSourceType sourceType() const
+    {
+        return sourceTypeIndex == 1 ? ProfileSourceType::M3u : ProfileSourceType::Xtream;
+    }
+    bool isXtream() const { return sourceType() == ProfileSourceType::Xtream; }
+
+    Profile copyWithLastUsedAt(const QDateTime &moment) const;
+
+    // The stored keys, in the order toJson writes them.
+    static const QStringList &jsonKeys();
+    QVariantMap toJson() const;
+    // Throws RecordFormatException when a required field is missing or of the wrong type.
+    static Profile fromJson(const QVariantMap &map);
+
+    bool operator==(const Profile &) const = default;
+};

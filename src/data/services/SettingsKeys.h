@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Every key of "settings_box", with its default where it has one.
+namespace SettingsKeys {
+
+inline const QString activeProfileId = QStringLiteral("active_profile_id");
+inline const QString playerHwDecode = QStringLiteral("player_hw_decode");
+inline const QString playerDefaultAspect = QStringLiteral("player_default_aspect");
+inline const QString playerBufferSeconds = QStringLiteral("player_buffer_seconds");
+inline const QString playerAutoNextEpisode = QStringLiteral("player_auto_next_episode");
+inline const QString parentalEnabled = QStringLiteral("parental_enabled");
+inline const QString parentalLockedCategories = QStringLiteral("parental_locked_categories");
+// Lives in the secret store; never exported or imported as a setting.
+inline const QString parentalPinHash = QStringLiteral("parental_pin_hash");
+
+constexpr bool defaultPlayerHwDecode = false;
+constexpr int defaultPlayerDefaultAspect = 0;
+constexpr int defaultPlayerBufferSeconds = 15;
+constexpr bool defaultPlayerAutoNextEpisode = true;
+constexpr bool defaultParentalEnabled = false;
+
+} // namespace SettingsKeys
