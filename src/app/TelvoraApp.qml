@@ -33,4 +33,6 @@ ApplicationWindow {
     SplashScreen {
         anchors.fill: parent
     }
+
+    TransientMessageHost {}
 }
