@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/DeviceFormFactor.h"
+#include "state/StateContext.h"
 
 #include <QObject>
 #include <QString>
@@ -8,31 +9,28 @@
 #include <memory>
 #include <stdexcept>
 
+class ActiveSourceNotifier;
+class ApiClient;
+class AuthRepository;
+class BackupService;
+class CatalogueStates;
+class ContentRepository;
+class ContinueWatchingNotifier;
+class EpgRepository;
+class EpgStates;
+class FavoritesNotifier;
+class FavoritesRepository;
+class JustSignedInNotifier;
+class M3uService;
+class ParentalControlNotifier;
+class PlayerSettingsNotifier;
+class ProfilesNotifier;
+class QQmlEngine;
+class Router;
+class SearchStates;
+class SecureStorageService;
 class StorageService;
-
-// The state container: owns the one instance of every shared service, each created on first
-// use, and the long-lived state. Built in main() with the opened store and the TV answer.
-class AppContainer : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(bool isAndroidTv READ isAndroidTv CONSTANT)
-    Q_PROPERTY(bool isTv READ isAndroidTv CONSTANT)
-    Q_PROPERTY(QString formFactor READ formFactorName CONSTANT)
-
-public:
-    // `storage` may be null only in tests that never read it.
-    AppContainer(StorageService *storage, bool isAndroidTv, QObject *parent = nullptr);
-    ~AppContainer() override;
-
-    // Throws std::logic_error when the container was built without the opened store.
-    StorageService &storageService() const;
-    bool isAndroidTv() const { return m_isAndroidTv; }
-    DeviceFormFactor formFactor() const { return DeviceFormFactors::forDevice(m_isAndroidTv); }
-    QString formFactorName() const;
-
-private:
-    StorageService *m_storage;
-    const bool m_isAndroidTv;
-};
+class XtreamService;
 
 // The one lazily created instance of a service; built on first read, owned by the container.
 template <typename T>
@@ -46,7 +44,93 @@ public:
         return *m_instance;
     }
     bool isCreated() const { return bool(m_instance); }
+    void reset() { m_instance.reset(); }
 
 private:
     std::unique_ptr<T> m_instance;
+};
+
+// The state container: owns the one instance of every shared service and of the long-lived
+// state, each created on first use. Built in main() with the opened store and the TV answer.
+class AppContainer : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isAndroidTv READ isAndroidTv CONSTANT)
+    Q_PROPERTY(bool isTv READ isAndroidTv CONSTANT)
+    Q_PROPERTY(QString formFactor READ formFactorName CONSTANT)
+    Q_PROPERTY(int liveStateCount READ liveStateCount)
+
+public:
+    struct Options {
+        // Test seams; the program uses the defaults.
+        QString keyringService = QStringLiteral("Telvora");
+    };
+
+    // `storage` may be null only in tests that never read it.
+    AppContainer(StorageService *storage, bool isAndroidTv, Options options, QObject *parent = nullptr);
+    AppContainer(StorageService *storage, bool isAndroidTv, QObject *parent = nullptr);
+    ~AppContainer() override;
+
+    // Throws std::logic_error when the container was built without the opened store.
+    StorageService &storageService() const;
+    bool isAndroidTv() const { return m_isAndroidTv; }
+    DeviceFormFactor formFactor() const { return DeviceFormFactors::forDevice(m_isAndroidTv); }
+    QString formFactorName() const;
+
+    ApiClient &apiClient();
+    XtreamService &xtreamService();
+    M3uService &m3uService();
+    ContentRepository &contentRepository();
+    SecureStorageService &secureStorageService();
+    AuthRepository &authRepository();
+    FavoritesRepository &favoritesRepository();
+    BackupService &backupService();
+    EpgRepository &epgRepository();
+
+    JustSignedInNotifier &justSignedIn();
+    ProfilesNotifier &profiles();
+    ActiveSourceNotifier &activeSource();
+    FavoritesNotifier &favorites();
+    ContinueWatchingNotifier &continueWatching();
+    PlayerSettingsNotifier &playerSettings();
+    ParentalControlNotifier &parentalControl();
+    CatalogueStates &catalogue();
+    EpgStates &epg();
+    SearchStates &search();
+    // Navigation, rebuilt from the active source's (signed in, loading) pair and just-signed-in.
+    Router &router();
+
+    // States alive right now, across every kind.
+    static int liveStateCount();
+
+    // Makes the long-lived state holders QML singletons of the Telvora module and points the
+    // watch elements at this container.
+    void registerWithQml();
+
+private:
+    StorageService *m_storage;
+    const bool m_isAndroidTv;
+    Options m_options;
+    StateContext m_context;
+
+    ServiceSlot<ApiClient> m_apiClient;
+    ServiceSlot<XtreamService> m_xtream;
+    ServiceSlot<M3uService> m_m3u;
+    ServiceSlot<ContentRepository> m_content;
+    ServiceSlot<SecureStorageService> m_secureStorage;
+    ServiceSlot<AuthRepository> m_auth;
+    ServiceSlot<FavoritesRepository> m_favoritesRepository;
+    ServiceSlot<BackupService> m_backup;
+    ServiceSlot<EpgRepository> m_epgRepository;
+
+    ServiceSlot<JustSignedInNotifier> m_justSignedIn;
+    ServiceSlot<ProfilesNotifier> m_profiles;
+    ServiceSlot<ActiveSourceNotifier> m_activeSource;
+    ServiceSlot<FavoritesNotifier> m_favorites;
+    ServiceSlot<ContinueWatchingNotifier> m_continueWatching;
+    ServiceSlot<PlayerSettingsNotifier> m_playerSettings;
+    ServiceSlot<ParentalControlNotifier> m_parentalControl;
+    ServiceSlot<CatalogueStates> m_catalogue;
+    ServiceSlot<EpgStates> m_epg;
+    ServiceSlot<SearchStates> m_search;
+    ServiceSlot<Router> m_router;
 };

@@ -30,8 +30,10 @@ ApplicationWindow {
     }
     font: AppTextStyles.bodyLarge
 
-    SplashScreen {
+    // Whatever the router holds: the splash, the sign-in, media sync, the home shell...
+    AppNavigator {
         anchors.fill: parent
+        focus: true
     }
 
     TransientMessageHost {}

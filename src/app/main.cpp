@@ -1,4 +1,5 @@
 #include "app/AppContainer.h"
+#include "core/network/ImageNetworkFactory.h"
 #include "core/theme/Typeface.h"
 #include "core/utils/DeviceFormFactor.h"
 #include "data/services/StorageService.h"
@@ -55,8 +56,11 @@ int main(int argc, char *argv[])
     // 6. The root.
     Typeface::install();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // Artwork loads through managers that share one disk cache; it outlives the engine.
+    ImageNetworkFactory imageNetwork;
     QQmlApplicationEngine engine;
-    qmlRegisterSingletonInstance("Telvora.App", 1, 0, "App", &container);
+    engine.setNetworkAccessManagerFactory(&imageNetwork);
+    container.registerWithQml();
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(4); },
         Qt::QueuedConnection);

@@ -1,12 +1,21 @@
-// Entry point of every Qt Quick Test executable: the app's QML module is linked in statically.
+// Entry point of every Qt Quick Test executable: the app's QML module is linked in statically,
+// and a state container over a fresh store in a temporary folder serves the state singletons
+// and watch elements, as in the program.
+#include "app/AppContainer.h"
+#include "data/services/StorageService.h"
+#include "support/QmlTestPanel.h"
+
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
 #include <clocale>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(TelvoraPlugin)
 
@@ -17,10 +26,33 @@ public Q_SLOTS:
     {
         std::setlocale(LC_NUMERIC, "C");
         QQuickStyle::setStyle(QStringLiteral("Basic"));
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_storage = std::make_unique<StorageService>(m_dir->path());
+        m_storage->init();
+        AppContainer::Options options;
+        options.keyringService = QStringLiteral("TelvoraQmlTest-%1").arg(QCoreApplication::applicationPid());
+        m_container = std::make_unique<AppContainer>(m_storage.get(), false, options);
+        m_container->registerWithQml();
+        m_panel = std::make_unique<QmlTestPanel>();
+        qmlRegisterSingletonInstance("TelvoraTest", 1, 0, "TestPanel", m_panel.get());
     }
 
     // The module's QML files are resources under qrc:/Telvora.
     void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/")); }
+
+    void cleanupTestCase()
+    {
+        m_panel.reset();
+        m_container.reset();
+        m_storage.reset();
+        m_dir.reset();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<StorageService> m_storage;
+    std::unique_ptr<AppContainer> m_container;
+    std::unique_ptr<QmlTestPanel> m_panel;
 };
 
 int main(int argc, char **argv)

@@ -4,6 +4,7 @@
 #include <QPromise>
 
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 // Asynchronous operations return QFuture<T>; a failure is the exception stored in the future
@@ -42,6 +43,20 @@ template <typename T, typename E>
 QFuture<T> failed(const E &error)
 {
     return failed<T>(std::make_exception_ptr(error));
+}
+
+// Moves the result out of a finished future (rethrowing its failure) without copying it.
+// QFuture::takeResult() must not be used here: in Qt 6.4 it resets the shared state, so the
+// promise behind the future believes it never finished and runs its continuation a second time
+// when it is destroyed. This takes the value out of the result store and leaves the state alone;
+// only the one consumer of a future may call it.
+template <typename T>
+T takeResult(QFuture<T> &future)
+{
+    future.waitForFinished(); // rethrows a stored failure
+    if (future.resultCount() == 0)
+        throw std::logic_error("future finished without a result");
+    return std::move(const_cast<T &>(*future.constBegin()));
 }
 
 } // namespace Futures

@@ -1,6 +1,7 @@
 import Telvora
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 
 // A modal dialog on the raised surface: title 700/18, content 400/16.
 Dialog {
@@ -9,12 +10,12 @@ Dialog {
     property string message: ""
 
     modal: true
-    anchors.centerIn: Overlay.overlay
+    anchors.centerIn: T.Overlay.overlay
     width: Math.min(460, (parent ? parent.width : 460) - 48)
     padding: 24
     topPadding: 20
 
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
+    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
 
     background: Rectangle {
         radius: AppTheme.dialogRadius

@@ -3,13 +3,16 @@ import QtQuick
 import QtQuick.Controls.Basic
 
 // A filled input field: no border when idle, accent border when focused, error border on error.
-// The label floats above the text when the field has content or focus.
+// The label floats above the text when the field has content or focus. A check message shows
+// under the field, inside the field's own height, so the items below move down instead of
+// being covered.
 TextField {
     id: control
 
     property string label: ""
     property string errorText: ""
     readonly property bool hasError: errorText.length > 0
+    readonly property real errorRoom: hasError ? errorLabel.implicitHeight + 8 : 0
     readonly property bool labelFloats: activeFocus || text.length > 0 || preeditText.length > 0
     property Item trailing: null
 
@@ -24,7 +27,8 @@ TextField {
     leftPadding: 16
     rightPadding: 16 + (trailing ? trailing.width + 8 : 0)
     topPadding: label.length > 0 ? 26 : 16
-    bottomPadding: label.length > 0 ? 10 : 16
+    bottomPadding: (label.length > 0 ? 10 : 16) + errorRoom
+    bottomInset: errorRoom
     verticalAlignment: TextInput.AlignVCenter
     hoverEnabled: true
 
@@ -51,8 +55,10 @@ TextField {
     }
 
     Text {
+        id: errorLabel
+        objectName: "errorLabel"
         parent: control
-        y: control.height + 4
+        y: control.height - control.errorRoom + 4
         x: 16
         width: control.width - 32
         visible: control.hasError

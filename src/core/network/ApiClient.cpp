@@ -1,0 +1,403 @@
+#include "core/network/ApiClient.h"
+
+#include "core/json/SafeParseDocument.h"
+#include "core/json/SafeParseMemory.h"
+#include "core/network/AppException.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QPromise>
+#include <QTimer>
+
+#include <simdjson.h>
+
+#include <memory>
+
+namespace {
+
+// Byte-exact charset names and aliases (IANA, compared without regard to case).
+bool isOneOf(const QByteArray &name, std::initializer_list<const char *> names)
+{
+    for (const char *candidate : names)
+        if (name == candidate)
+            return true;
+    return false;
+}
+
+QByteArray unquoted(QByteArray value)
+{
+    value = value.trimmed();
+    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+        value = value.mid(1, value.size() - 2);
+    return value.trimmed();
+}
+
+QString notUtf8() { return QStringLiteral("The server's reply is not valid UTF-8 text."); }
+QString notAscii() { return QStringLiteral("The server's reply is not valid US-ASCII text."); }
+
+bool isAscii(const QByteArray &bytes)
+{
+    for (const char c : bytes)
+        if (uchar(c) > 0x7F)
+            return false;
+    return true;
+}
+
+bool isUtf8(const QByteArray &bytes)
+{
+    return simdjson::validate_utf8(bytes.constData(), size_t(bytes.size()));
+}
+
+QByteArray latin1ToUtf8(const QByteArray &bytes)
+{
+    // At most two bytes per byte, plus the JSON parser's padding.
+    QByteArray out(bytes.size() * 2 + qsizetype(simdjson::SIMDJSON_PADDING), Qt::Uninitialized);
+    char *o = out.data();
+    for (const char c : bytes) {
+        const auto b = uchar(c);
+        if (b < 0x80) {
+            *o++ = char(b);
+        } else {
+            *o++ = char(0xC0 | (b >> 6));
+            *o++ = char(0x80 | (b & 0x3F));
+        }
+    }
+    out.truncate(qsizetype(o - out.constData()));
+    return out;
+}
+
+bool isSocketFailure(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Errors after which the status line says nothing final: the status does not decide then.
+bool overridesStatus(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::ProtocolUnknownError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The platform's description with every form of the request address taken out of it, so that no
+// message shows a server path or the credentials an Xtream query carries.
+QString withoutAddress(QString text, const QList<QUrl> &urls)
+{
+    for (const QUrl &url : urls) {
+        if (url.isEmpty())
+            continue;
+        const QStringList forms{url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString(),
+                                url.toString(QUrl::FullyDecoded), url.query(QUrl::FullyEncoded),
+                                url.query(QUrl::FullyDecoded), url.password(QUrl::FullyDecoded),
+                                url.password(QUrl::FullyEncoded)};
+        for (const QString &form : forms)
+            if (form.size() > 1)
+                text.replace(form, QStringLiteral("…"));
+    }
+    // Any other address-like word goes as well.
+    QStringList words = text.split(QLatin1Char(' '));
+    for (QString &word : words)
+        if (word.contains(QStringLiteral("://")) || word.contains(QLatin1Char('?')))
+            word = QStringLiteral("…");
+    return words.join(QLatin1Char(' ')).trimmed();
+}
+
+QString describe(QNetworkReply *reply)
+{
+    switch (reply->error()) {
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("The server redirected too many times.");
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("The server redirected to an insecure address.");
+    case QNetworkReply::ProtocolUnknownError:
+        return QStringLiteral("That address uses a protocol that is not supported.");
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure:
+        return QStringLiteral("The server's reply could not be understood.");
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("The request was cancelled.");
+    default:
+        break;
+    }
+    const QString text = withoutAddress(reply->errorString(), {reply->url(), reply->request().url()});
+    return text.isEmpty() ? QStringLiteral("The request failed.") : text;
+}
+
+// One GET from start to end: collects the body as it arrives and settles the promise once, on
+// completion or at the deadline, whichever comes first.
+class Exchange : public QObject {
+public:
+    Exchange(QNetworkReply *reply, std::chrono::milliseconds timeout)
+        : QObject(reply), m_reply(reply), m_timeout(timeout)
+    {
+        m_promise.start();
+        m_clock.start();
+        m_deadline.setSingleShot(true);
+        m_deadline.setTimerType(Qt::PreciseTimer);
+        connect(&m_deadline, &QTimer::timeout, this, &Exchange::onDeadline);
+        m_deadline.start(int(std::max<qint64>(0, timeout.count())));
+        connect(reply, &QNetworkReply::metaDataChanged, this, &Exchange::onMetaData);
+        connect(reply, &QNetworkReply::readyRead, this, &Exchange::onReadyRead);
+        connect(reply, &QNetworkReply::finished, this, &Exchange::onFinished);
+    }
+
+    QFuture<HttpBody> future() { return m_promise.future(); }
+
+private:
+    void onMetaData()
+    {
+        // Room for the whole body and the JSON parser's padding, so it never has to be copied.
+        bool ok = false;
+        const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok && length > 0 && length < (qint64(1) << 31) && m_body.isEmpty()) {
+            m_body.reserve(qsizetype(length) + qsizetype(simdjson::SIMDJSON_PADDING));
+            SafeParse::Memory::adviseHugePages(m_body.data(), size_t(length));
+        }
+    }
+
+    void onReadyRead()
+    {
+        if (m_settled)
+            return;
+        m_body.append(m_reply->readAll());
+    }
+
+    void onDeadline()
+    {
+        if (m_settled)
+            return;
+        // A timer may wake a hair early; the deadline is the deadline.
+        const qint64 left = m_timeout.count() - m_clock.elapsed();
+        if (left > 0) {
+            m_deadline.start(int(left));
+            return;
+        }
+        settleFailure(std::make_exception_ptr(TimeoutExceptionApp(AppMessages::timedOut())));
+        // Nothing waits for the late result: stop the transfer and free it.
+        QNetworkReply *reply = m_reply;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater(); // and this exchange with it
+    }
+
+    void onFinished()
+    {
+        m_deadline.stop();
+        if (!m_settled) {
+            try {
+                settleSuccess(completed());
+            } catch (...) {
+                settleFailure(std::current_exception());
+            }
+        }
+        m_reply->deleteLater(); // and this exchange with it
+    }
+
+    HttpBody completed()
+    {
+        const QNetworkReply::NetworkError error = m_reply->error();
+        if (isSocketFailure(error))
+            throw NetworkException(AppMessages::unreachable());
+        if (error == QNetworkReply::SslHandshakeFailedError)
+            throw NetworkException(AppMessages::secureConnectionFailed());
+        const QVariant statusAttribute = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (statusAttribute.isValid() && !overridesStatus(error)) {
+            const int status = statusAttribute.toInt();
+            if (status == 401 || status == 403)
+                throw AuthException(AppMessages::invalidCredentials());
+            if (status == 404)
+                throw NotFoundException(AppMessages::notFound());
+            if (status < 200 || status > 299)
+                throw UnknownApiException(AppMessages::unexpectedStatus(status));
+            if (error != QNetworkReply::NoError)
+                throw UnknownApiException(describe(m_reply));
+            m_body.append(m_reply->readAll());
+            HttpBody body;
+            body.charset = HttpBody::charsetFor(m_reply->rawHeader("Content-Type"));
+            body.bytes = std::move(m_body);
+            return body;
+        }
+        throw UnknownApiException(describe(m_reply));
+    }
+
+    void settleSuccess(HttpBody body)
+    {
+        m_settled = true;
+        m_promise.addResult(std::move(body));
+        m_promise.finish();
+    }
+
+    void settleFailure(std::exception_ptr error)
+    {
+        m_settled = true;
+        m_promise.setException(error);
+        m_promise.finish();
+    }
+
+    QNetworkReply *m_reply;
+    std::chrono::milliseconds m_timeout;
+    QPromise<HttpBody> m_promise;
+    QTimer m_deadline;
+    QElapsedTimer m_clock;
+    QByteArray m_body;
+    bool m_settled = false;
+};
+
+} // namespace
+
+BodyCharset HttpBody::charsetFor(const QByteArray &contentType)
+{
+    const QList<QByteArray> parts = contentType.split(';');
+    const QByteArray mediaType = parts.value(0).trimmed().toLower();
+    QByteArray charset;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray &part = parts[i];
+        const qsizetype eq = part.indexOf('=');
+        if (eq < 0)
+            continue;
+        if (part.left(eq).trimmed().toLower() == "charset")
+            charset = unquoted(part.mid(eq + 1)).toLower();
+    }
+    if (charset.isEmpty())
+        return mediaType == "application/json" ? BodyCharset::Utf8 : BodyCharset::Utf8OrLatin1;
+    if (isOneOf(charset, {"utf-8", "utf8", "csutf8", "unicode-1-1-utf-8", "unicode-2-0-utf-8"}))
+        return BodyCharset::Utf8;
+    if (isOneOf(charset, {"us-ascii", "ascii", "ansi_x3.4-1968", "ansi_x3.4-1986", "iso-ir-6", "iso_646.irv:1991",
+                          "iso646-us", "us", "ibm367", "cp367", "csascii"}))
+        return BodyCharset::Ascii;
+    // ISO-8859-1 and its aliases, and every charset we do not read, decode as Latin-1.
+    return BodyCharset::Latin1;
+}
+
+QString HttpBody::toText() const
+{
+    switch (charset) {
+    case BodyCharset::Utf8:
+        if (!isUtf8(bytes))
+            throw UnknownApiException(notUtf8());
+        return QString::fromUtf8(bytes);
+    case BodyCharset::Ascii:
+        if (!isAscii(bytes))
+            throw UnknownApiException(notAscii());
+        return QString::fromLatin1(bytes);
+    case BodyCharset::Latin1:
+        return QString::fromLatin1(bytes);
+    case BodyCharset::Utf8OrLatin1:
+        return isUtf8(bytes) ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    }
+    return {};
+}
+
+QByteArray HttpBody::toUtf8() const
+{
+    switch (charset) {
+    case BodyCharset::Utf8:
+        if (!isUtf8(bytes))
+            throw UnknownApiException(notUtf8());
+        return bytes;
+    case BodyCharset::Ascii:
+        if (!isAscii(bytes))
+            throw UnknownApiException(notAscii());
+        return bytes;
+    case BodyCharset::Latin1:
+        return latin1ToUtf8(bytes);
+    case BodyCharset::Utf8OrLatin1:
+        return isUtf8(bytes) ? bytes : latin1ToUtf8(bytes);
+    }
+    return {};
+}
+
+ApiClient::ApiClient(QNetworkAccessManager *manager) : m_manager(manager)
+{
+    if (!m_manager) {
+        m_ownedManager = std::make_unique<QNetworkAccessManager>();
+        m_manager = m_ownedManager.get();
+    }
+}
+
+ApiClient::~ApiClient() = default;
+
+QFuture<HttpBody> ApiClient::getBody(const QUrl &uri, std::chrono::milliseconds timeout) const
+{
+    QNetworkRequest request(uri);
+    request.setRawHeader(QByteArrayLiteral("User-Agent"), userAgent());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    // No cookies in either direction and no stored credentials: Xtream credentials travel in the
+    // query and nothing else identifies the user.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+
+    QNetworkReply *reply = m_manager->get(request);
+    auto *exchange = new Exchange(reply, timeout);
+    return exchange->future();
+}
+
+QFuture<QString> ApiClient::getRaw(const QUrl &uri, std::chrono::milliseconds timeout) const
+{
+    return getBody(uri, timeout).then(QtFuture::Launch::Async, [](const HttpBody &body) { return body.toText(); });
+}
+
+QFuture<SafeParse::Document> ApiClient::getJson(const QUrl &uri, std::chrono::milliseconds timeout) const
+{
+    return getBody(uri, timeout).then(QtFuture::Launch::Async, [](const HttpBody &body) {
+        return decodeJson(body);
+    });
+}
+
+namespace {
+
+template <typename Decode>
+auto decodeWith(const HttpBody &body, Decode decode)
+{
+    // Declared UTF-8 goes straight to the parser, which checks the encoding itself.
+    const QByteArray utf8 = body.charset == BodyCharset::Utf8 ? body.bytes : body.toUtf8();
+    try {
+        return decode(utf8);
+    } catch (const SafeParse::JsonSyntaxError &error) {
+        if (error.invalidUtf8())
+            throw UnknownApiException(notUtf8());
+        throw ParseException(AppMessages::unexpectedFormat());
+    }
+}
+
+} // namespace
+
+SafeParse::Document ApiClient::decodeJson(const HttpBody &body)
+{
+    return decodeWith(body, [](const QByteArray &utf8) { return SafeParse::Document::parse(utf8); });
+}
+
+std::vector<SafeParse::Document> ApiClient::decodeJsonInParts(const HttpBody &body)
+{
+    return decodeWith(body, [](const QByteArray &utf8) { return SafeParse::Document::parseArrayInParts(utf8); });
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+class QNetworkAccessManager;
+
+namespace SafeParse {
+class Document;
+}
+
+// How the bytes of a reply body become text, settled from its "content-type".
+enum class BodyCharset {
+    Utf8,          // declared UTF-8, or JSON without a charset: strict
+    Ascii,         // declared US-ASCII: strict
+    Latin1,        // declared ISO-8859-1, or any other declared charset
+    Utf8OrLatin1,  // nothing declared: UTF-8 when the bytes are valid UTF-8, else Latin-1
+};
+
+// A whole reply body with its charset. Decoding is left to the caller so that it can run on a
+// worker: large bodies never get decoded on the UI thread.
+struct HttpBody {
+    QByteArray bytes;
+    BodyCharset charset = BodyCharset::Utf8OrLatin1;
+
+    // The charset rule for a "content-type" header value (empty when the header is missing).
+    static BodyCharset charsetFor(const QByteArray &contentType);
+
+    // The body as text; throws UnknownApiException when the bytes do not fit a strict charset.
+    QString toText() const;
+    // The same text as UTF-8 bytes (no copy when the bytes already are); same failures.
+    QByteArray toUtf8() const;
+};
+
+// The program's one way onto the network: one GET per call through the shared
+// QNetworkAccessManager, "User-Agent" = "Telvora/1.0" and no other header of ours, no cookies,
+// at most 5 redirects, certificates checked by the platform's default rules, and a deadline over
+// the whole exchange. Every failure is an AppException kind (see AppException.h); no message
+// ever contains the request address. Use from the thread that owns the manager (the UI thread).
+class ApiClient {
+public:
+    static constexpr std::chrono::milliseconds kDefaultTimeout{20000};
+    static constexpr int kMaxRedirects = 5;
+    static QByteArray userAgent() { return QByteArrayLiteral("Telvora/1.0"); }
+
+    // Uses `manager` (not owned) when given, else creates and owns one.
+    explicit ApiClient(QNetworkAccessManager *manager = nullptr);
+    ~ApiClient();
+    ApiClient(const ApiClient &) = delete;
+    ApiClient &operator=(const ApiClient &) = delete;
+
+    QNetworkAccessManager *networkAccessManager() const { return m_manager; }
+
+    // The response body as text, decoded by the reply's charset (on a worker).
+    QFuture<QString> getRaw(const QUrl &uri, std::chrono::milliseconds timeout = kDefaultTimeout) const;
+    // getRaw, then JSON (RFC 8259) decoded on a worker. A syntax error or an empty body fails with
+    // ParseException; the value is yielded whatever its JSON type.
+    QFuture<SafeParse::Document> getJson(const QUrl &uri, std::chrono::milliseconds timeout = kDefaultTimeout) const;
+    // The undecoded body with its charset; the future finishes on the manager's thread.
+    QFuture<HttpBody> getBody(const QUrl &uri, std::chrono::milliseconds timeout = kDefaultTimeout) const;
+
+    // getJson's decoding step, for callers that decode a body on their own worker: ParseException
+    // for a syntax error or an empty body, UnknownApiException for bytes that break the charset.
+    static SafeParse::Document decodeJson(const HttpBody &body);
+    // decodeJson for replies that are usually one big array: see Document::parseArrayInParts.
+    static std::vector<SafeParse::Document> decodeJsonInParts(const HttpBody &body);
+
+private:
+    QNetworkAccessManager *m_manager;
+    std::unique_ptr<QNetworkAccessManager> m_ownedManager;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace SafeParse {
+class Value;
+}
+struct M3uEntry;
+
+// One live TV channel.
+struct LiveChannel {
+    QString streamId;                 // Xtream stream id, or the playlist entry id
+    QString name;
+    std::optional<QString> logoUrl;
+    QString categoryId;               // playlists: the group title
+    std::optional<QString> directUrl; // playlist channels only; played unchanged when present
+
+    static LiveChannel fromXtream(const SafeParse::Value &json);
+    static LiveChannel fromM3u(const M3uEntry &entry);
+};

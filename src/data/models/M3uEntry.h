@@ -1,0 +1,18 @@
+#pragma once
+
+#include "data/models/ContentKind.h"
+
+#include <QString>
+
+#include <optional>
+
+// One media line of a playlist with what the "#EXTINF" line before it said about it.
+struct M3uEntry {
+    QString id;                     // "m3u_" and the 1-based position among the media lines
+    QString name;                   // never empty
+    std::optional<QString> logoUrl; // "tvg-logo", absent when empty
+    QString groupTitle;             // "group-title", "Uncategorized" when absent or empty
+    QString url;                    // the media line, trimmed
+    std::optional<QString> tvgId;   // "tvg-id", absent when empty
+    ContentKind kind = ContentKind::Live;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+
+// How the video fits the player's area; stored by index.
+enum class VideoAspect : int { Auto = 0, Fill = 1 };
+
+struct PlayerSettings {
+    int bufferSeconds = 15;
+    VideoAspect aspect = VideoAspect::Auto;
+    bool autoPlayNextEpisode = true;
+    bool preferHardwareDecoding = false;
+
+    PlayerSettings copyWith(std::optional<VideoAspect> newAspect = std::nullopt,
+                            std::optional<bool> newAutoPlayNextEpisode = std::nullopt,
+                            std::optional<int> newBufferSeconds = std::nullopt,
+                            std::optional<bool> newPreferHardwareDecoding = std::nullopt) const
+    {
+        PlayerSettings copy = *this;
+        if (newAspect)
+            copy.aspect = *newAspect;
+        if (newAutoPlayNextEpisode)
+            copy.autoPlayNextEpisode = *newAutoPlayNextEpisode;
+        if (newBufferSeconds)
+            copy.bufferSeconds = *newBufferSeconds;
+        if (newPreferHardwareDecoding)
+            copy.preferHardwareDecoding = *newPreferHardwareDecoding;
+        return copy;
+    }
+
+    bool operator==(const PlayerSettings &) const = default;
+};

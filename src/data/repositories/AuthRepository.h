@@ -1,0 +1,71 @@
+#pragma once
+
+#include "data/models/ActiveSource.h"
+#include "data/models/Profile.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class M3uService;
+class SecureStorageService;
+class StorageService;
+class XtreamService;
+
+// Saved accounts: checks an account with its service before saving it, keeps the record in the
+// local store and the password in the keyring, and turns the active account into the source the
+// catalogue loads from. Holds no state of its own. Errors of the services (AppException kinds)
+// and of the stores reach the caller unchanged; the writes of one operation run one after
+// another and are not undone when a later one fails. Futures finish on this object's thread.
+class AuthRepository : public QObject {
+public:
+    using IdGenerator = std::function<QString()>;
+
+    // `newId` makes account ids; by default a random RFC 4122 version 4 UUID.
+    AuthRepository(XtreamService &xtream, M3uService &m3u, StorageService &storage, SecureStorageService &secureStorage,
+                   IdGenerator newId = {}, QObject *parent = nullptr);
+
+    QFuture<Profile> addXtreamProfile(const QString &name, const QString &password, const QString &serverUrl,
+                                      const QString &username);
+    QFuture<Profile> addM3uProfile(const std::optional<QString> &epgUrl, const QString &m3uUrl, const QString &name);
+    // Keep the id, createdAt, lastUsedAt and avatar colour; do not change the active account.
+    QFuture<Profile> updateXtreamProfile(const Profile &existing, const QString &name, const QString &password,
+                                         const QString &serverUrl, const QString &username);
+    QFuture<Profile> updateM3uProfile(const std::optional<QString> &epgUrl, const Profile &existing,
+                                      const QString &m3uUrl, const QString &name);
+    QFuture<void> deleteProfile(const QString &id);
+    // Stores the id as active even when no saved account has it.
+    QFuture<void> switchProfile(const QString &id);
+    // Newest createdAt first.
+    std::vector<Profile> savedProfiles() const;
+    // None when signed out or when the active id names no saved account.
+    QFuture<std::optional<ActiveSource>> restoreActiveSource();
+    QFuture<ActiveSource> resolveSource(const Profile &profile);
+    QFuture<void> signOutActiveProfile();
+
+    // A random version 4 UUID: 36 characters, lower-case hexadecimal with hyphens.
+    static QString randomUuid();
+    // The server's "exp_date": a decimal count of seconds since 1970-01-01 00:00 UTC, as a local
+    // date-time. None for no text, an empty text, anything that is not a decimal integer, and a
+    // moment outside the years 1 to 9999 that the account store can hold.
+    static std::optional<QDateTime> parseExpiry(const std::optional<QString> &text);
+    // The trimmed name; the username when that is empty.
+    static QString xtreamName(const QString &name, const QString &username);
+    // The trimmed name; "My Playlist" when that is empty.
+    static QString playlistName(const QString &name);
+
+private:
+    std::optional<QString> activeProfileId() const;
+    QFuture<void> checkPlaylist(const QString &m3uUrl);
+
+    XtreamService &m_xtream;
+    M3uService &m_m3u;
+    StorageService &m_storage;
+    SecureStorageService &m_secureStorage;
+    IdGenerator m_newId;
+};

@@ -1,0 +1,171 @@
+#include "data/repositories/ContentRepository.h"
+
+#include "core/network/AppException.h"
+#include "core/utils/Futures.h"
+#include "data/services/M3uService.h"
+#include "data/services/XtreamService.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+QString passwordOf(const ActiveSource &source)
+{
+    return source.password.value_or(QString());
+}
+
+template <typename Record, typename Convert>
+std::vector<Record> entriesOfKind(const std::vector<M3uEntry> &entries, ContentKind kind,
+                                  const std::optional<QString> &categoryId, Convert convert)
+{
+    std::vector<Record> out;
+    for (const M3uEntry &entry : entries) {
+        if (entry.kind != kind)
+            continue;
+        if (categoryId && entry.groupTitle != *categoryId)
+            continue;
+        out.push_back(convert(entry));
+    }
+    return out;
+}
+
+} // namespace
+
+ContentRepository::ContentRepository(XtreamService &xtream, M3uService &m3u, QObject *parent)
+    : QObject(parent), m_xtream(xtream), m_m3u(m3u)
+{
+}
+
+ContentRepository::~ContentRepository() = default;
+
+QFuture<ContentRepository::Playlist> ContentRepository::loadPlaylist(const ActiveSource &source)
+{
+    const QString accountId = source.profile.id;
+    if (const auto it = m_playlists.constFind(accountId); it != m_playlists.cend())
+        return Futures::ready(*it);
+    if (!source.profile.m3uUrl)
+        return Futures::failed<Playlist>(ParseException(AppMessages::noPlaylistUrl()));
+    // The cache belongs to this (UI) thread: store the parsed playlist here, not on the worker.
+    return m_m3u.fetchAndParse(*source.profile.m3uUrl).then(this, [this, accountId](QFuture<std::vector<M3uEntry>> f) {
+        Playlist playlist = std::make_shared<const std::vector<M3uEntry>>(Futures::takeResult(f));
+        m_playlists.insert(accountId, playlist);
+        return playlist;
+    });
+}
+
+std::vector<Category> ContentRepository::playlistCategories(const std::vector<M3uEntry> &entries, ContentKind kind)
+{
+    std::set<QString> titles;
+    for (const M3uEntry &entry : entries) {
+        if (entry.kind == kind)
+            titles.insert(entry.groupTitle);
+    }
+    std::vector<Category> out;
+    out.reserve(titles.size());
+    for (const QString &title : titles)
+        out.push_back(Category{title, title, kind});
+    return out;
+}
+
+QFuture<std::vector<Category>> ContentRepository::getCategories(const ActiveSource &source, ContentKind kind)
+{
+    if (source.isXtream())
+        return m_xtream.getCategories(source.profile.serverUrl, source.profile.username, passwordOf(source), kind);
+    if (kind == ContentKind::Series)
+        return Futures::ready(std::vector<Category>());
+    return loadPlaylist(source).then(QtFuture::Launch::Async, [kind](Playlist playlist) {
+        return playlistCategories(*playlist, kind);
+    });
+}
+
+QFuture<std::vector<LiveChannel>> ContentRepository::getLiveChannels(const ActiveSource &source,
+                                                                     const std::optional<QString> &categoryId)
+{
+    if (source.isXtream())
+        return m_xtream.getLiveStreams(source.profile.serverUrl, source.profile.username, passwordOf(source),
+                                       categoryId);
+    return loadPlaylist(source).then(QtFuture::Launch::Async, [categoryId](Playlist playlist) {
+        return entriesOfKind<LiveChannel>(*playlist, ContentKind::Live, categoryId, &LiveChannel::fromM3u);
+    });
+}
+
+QFuture<std::vector<VodItem>> ContentRepository::getVodItems(const ActiveSource &source,
+                                                             const std::optional<QString> &categoryId)
+{
+    if (source.isXtream())
+        return m_xtream.getVodStreams(source.profile.serverUrl, source.profile.username, passwordOf(source),
+                                      categoryId);
+    return loadPlaylist(source).then(QtFuture::Launch::Async, [categoryId](Playlist playlist) {
+        return entriesOfKind<VodItem>(*playlist, ContentKind::Vod, categoryId, &VodItem::fromM3u);
+    });
+}
+
+QFuture<std::vector<SeriesItem>> ContentRepository::getSeries(const ActiveSource &source,
+                                                              const std::optional<QString> &categoryId)
+{
+    if (source.isXtream())
+        return m_xtream.getSeries(source.profile.serverUrl, source.profile.username, passwordOf(source), categoryId);
+    return Futures::ready(std::vector<SeriesItem>());
+}
+
+QFuture<VodDetails> ContentRepository::getVodDetails(const ActiveSource &source, const VodItem &item)
+{
+    if (source.isXtream())
+        return m_xtream.getVodInfo(source.profile.serverUrl, source.profile.username, passwordOf(source), item);
+    return Futures::ready(VodDetails::emptyFor(item));
+}
+
+QFuture<SeriesDetails> ContentRepository::getSeriesDetails(const ActiveSource &source, const SeriesItem &series)
+{
+    if (source.isXtream())
+        return m_xtream.getSeriesInfo(source.profile.serverUrl, source.profile.username, passwordOf(source), series);
+    return Futures::failed<SeriesDetails>(UnknownApiException(AppMessages::seriesNeedXtream()));
+}
+
+void ContentRepository::invalidateM3uCache(const QString &accountId)
+{
+    m_playlists.remove(accountId);
+}
+
+QString ContentRepository::liveStreamUrl(const ActiveSource &source, const LiveChannel &channel)
+{
+    if (channel.directUrl)
+        return *channel.directUrl;
+    return XtreamService::liveStreamUrl(source.profile.serverUrl, source.profile.username, passwordOf(source),
+                                        channel.streamId, QStringLiteral("ts"));
+}
+
+QString ContentRepository::vodStreamUrl(const ActiveSource &source, const VodItem &item)
+{
+    if (item.directUrl)
+        return *item.directUrl;
+    return XtreamService::vodStreamUrl(source.profile.serverUrl, source.profile.username, passwordOf(source),
+                                       item.streamId, item.containerExtension);
+}
+
+QString ContentRepository::seriesEpisodeUrl(const ActiveSource &source, const Episode &episode)
+{
+    return XtreamService::seriesEpisodeUrl(source.profile.serverUrl, source.profile.username, passwordOf(source),
+                                           episode.id, episode.containerExtension);
+}
+
+QString ContentRepository::rawStreamUrl(const ActiveSource &source, const std::optional<QString> &directUrl,
+                                        const QString &extension, const QString &id, ContentKind kind)
+{
+    if (directUrl)
+        return *directUrl;
+    const QString &server = source.profile.serverUrl;
+    const QString &user = source.profile.username;
+    switch (kind) {
+    case ContentKind::Series:
+        return XtreamService::seriesEpisodeUrl(server, user, passwordOf(source), id, extension);
+    case ContentKind::Vod:
+        return XtreamService::vodStreamUrl(server, user, passwordOf(source), id, extension);
+    case ContentKind::Live:
+        break;
+    }
+    return XtreamService::liveStreamUrl(server, user, passwordOf(source), id, extension);
+}

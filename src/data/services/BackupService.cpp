@@ -1,0 +1,201 @@
+#include "data/services/BackupService.h"
+
+#include "core/json/JsonVariant.h"
+#include "core/utils/Futures.h"
+#include "core/utils/IsoDateTime.h"
+#include "data/models/MediaRef.h"
+#include "data/models/Profile.h"
+#include "data/services/SecureStorageService.h"
+#include "data/services/StorageService.h"
+
+#include <QDateTime>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const QString kVersion = QStringLiteral("version");
+const QString kExportedAt = QStringLiteral("exportedAt");
+const QString kProfiles = QStringLiteral("profiles");
+const QString kFavorites = QStringLiteral("favorites");
+const QString kSettings = QStringLiteral("settings");
+const QString kCredentials = QStringLiteral("credentials");
+const QString kContainsSecrets = QStringLiteral("containsSecrets");
+
+// Runs `handler(future)` on the context's thread once `future` has finished, also when it failed;
+// not at all when the context is gone by then. A future cancelled without an error (its producer
+// went away) reaches the handler as a failed one, so that no step mistakes it for success.
+template <typename T, typename Handler>
+void whenFinished(const QFuture<T> &future, QObject *context, Handler handler)
+{
+    auto *watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                     [watcher, handler = std::move(handler)]() mutable {
+                         watcher->deleteLater();
+                         QFuture<T> finished = watcher->future();
+                         if (finished.isCanceled()) {
+                             try {
+                                 finished.waitForFinished(); // rethrows the error it failed with, if any
+                                 finished = Futures::failed<T>(
+                                     std::runtime_error("The operation was cancelled before it finished."));
+                             } catch (...) {
+                             }
+                         }
+                         handler(finished);
+                     });
+    watcher->setFuture(future);
+}
+
+template <typename T>
+void failWith(QPromise<T> &promise, std::exception_ptr error)
+{
+    promise.setException(error);
+    promise.finish();
+}
+
+struct ExportState {
+    QVariantMap root;
+    std::vector<QString> xtreamIds; // in the order of the saved-accounts list
+    size_t next = 0;
+    QVariantMap credentials;
+    QStringList credentialOrder;
+};
+
+void readNextPassword(SecureStorageService &secure, QObject *context, std::shared_ptr<ExportState> state,
+                      std::shared_ptr<QPromise<QString>> promise)
+{
+    if (state->next == state->xtreamIds.size()) {
+        state->root.insert(kCredentials, state->credentials);
+        state->root.insert(kContainsSecrets, true);
+        try {
+            promise->addResult(JsonWriter::toText(state->root, BackupService::keyOrder(state->credentialOrder), 2));
+            promise->finish();
+        } catch (...) {
+            failWith(*promise, std::current_exception());
+        }
+        return;
+    }
+    const QString id = state->xtreamIds[state->next++];
+    whenFinished(secure.getPassword(id), context,
+                 [&secure, context, state, promise, id](QFuture<std::optional<QString>> read) {
+                     try {
+                         if (const std::optional<QString> password = read.result()) {
+                             state->credentials.insert(id, *password);
+                             state->credentialOrder.append(id);
+                         }
+                     } catch (...) {
+                         return failWith(*promise, std::current_exception());
+                     }
+                     readNextPassword(secure, context, state, promise);
+                 });
+}
+
+struct ImportState {
+    std::vector<std::pair<QString, QString>> credentials;
+    size_t next = 0;
+    int restored = 0;
+};
+
+void writeNextPassword(SecureStorageService &secure, QObject *context, std::shared_ptr<ImportState> state,
+                       std::shared_ptr<QPromise<int>> promise)
+{
+    if (state->next == state->credentials.size()) {
+        promise->addResult(state->restored);
+        promise->finish();
+        return;
+    }
+    const auto &[id, password] = state->credentials[state->next++];
+    whenFinished(secure.savePassword(id, password), context, [&secure, context, state, promise](QFuture<void> write) {
+        try {
+            write.waitForFinished();
+        } catch (...) {
+            return failWith(*promise, std::current_exception());
+        }
+        ++state->restored;
+        writeNextPassword(secure, context, state, promise);
+    });
+}
+
+} // namespace
+
+BackupService::BackupService(StorageService &storage, SecureStorageService &secureStorage, QObject *parent)
+    : QObject(parent), m_storage(storage), m_secureStorage(secureStorage)
+{
+}
+
+JsonWriter::KeyOrder BackupService::keyOrder(const QStringList &credentialOrder)
+{
+    return {
+        {QString(), {kVersion, kExportedAt, kProfiles, kFavorites, kSettings, kCredentials, kContainsSecrets}},
+        {kProfiles + QStringLiteral("/*"), Profile::jsonKeys()},
+        {kFavorites + QStringLiteral("/*"), MediaRef::jsonKeys()},
+        {kCredentials, credentialOrder},
+    };
+}
+
+QFuture<QString> BackupService::exportToJsonString()
+{
+    auto promise = std::make_shared<QPromise<QString>>();
+    promise->start();
+    auto state = std::make_shared<ExportState>();
+    try {
+        state->root.insert(kVersion, qint64(1));
+        state->root.insert(kExportedAt, IsoDateTime::toLocalText(QDateTime::currentDateTime()));
+        const StorageService::Export boxes = m_storage.exportAll();
+        state->root.insert(kProfiles, boxes.profiles);
+        state->root.insert(kFavorites, boxes.favorites);
+        QVariantMap settings;
+        for (const auto &[key, value] : boxes.settings)
+            settings.insert(key, value);
+        state->root.insert(kSettings, settings);
+        for (const Profile &profile : m_storage.getProfiles()) {
+            if (profile.isXtream())
+                state->xtreamIds.push_back(profile.id);
+        }
+    } catch (...) {
+        failWith(*promise, std::current_exception());
+        return promise->future();
+    }
+    readNextPassword(m_secureStorage, this, state, promise);
+    return promise->future();
+}
+
+QFuture<int> BackupService::importFromJsonString(const QString &text)
+{
+    auto promise = std::make_shared<QPromise<int>>();
+    promise->start();
+    auto state = std::make_shared<ImportState>();
+    try {
+        const QVariant parsed = JsonVariant::parse(text);
+        if (parsed.metaType().id() != QMetaType::QVariantMap)
+            throw JsonFormatException(notABackupMessage);
+        const QVariantMap backup = parsed.toMap();
+        m_storage.importAll(backup);
+
+        const QVariant credentials = backup.value(kCredentials);
+        if (credentials.metaType().id() == QMetaType::QVariantMap) {
+            const QVariantMap map = credentials.toMap();
+            for (auto it = map.cbegin(); it != map.cend(); ++it) {
+                const QVariant &value = it.value();
+                // A value that is not a string is kept as its JSON text.
+                const QString password = value.metaType().id() == QMetaType::QString
+                                             ? value.toString()
+                                             : JsonWriter::toText(value, {}, 0);
+                state->credentials.emplace_back(it.key(), password);
+            }
+        }
+    } catch (...) {
+        failWith(*promise, std::current_exception());
+        return promise->future();
+    }
+    writeNextPassword(m_secureStorage, this, state, promise);
+    return promise->future();
+}

@@ -1,0 +1,331 @@
+#include "data/services/M3uService.h"
+
+#include "core/json/SafeParseMemory.h"
+#include "core/json/SafeParseText.h"
+#include "core/network/ApiClient.h"
+#include "core/network/AppException.h"
+#include "core/utils/Futures.h"
+#include "data/models/TextArena.h"
+
+#include <QUrl>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+
+namespace {
+
+using SafeParse::Text::trimmed;
+
+inline bool isNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+inline char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+// `name` equals the lower-case `lower`, ignoring ASCII case.
+inline bool nameIs(std::string_view name, std::string_view lower)
+{
+    if (name.size() != lower.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (lowerAscii(name[i]) != lower[i])
+            return false;
+    return true;
+}
+
+// Whether `url` contains `segment` ("/movie/", lower case) regardless of ASCII case.
+inline bool containsSegment(std::string_view url, std::string_view segment)
+{
+    const char *p = url.data();
+    const char *end = p + url.size();
+    while (end - p >= qsizetype(segment.size())) {
+        const auto *slash = static_cast<const char *>(std::memchr(p, '/', size_t(end - p)));
+        if (!slash || end - slash < qsizetype(segment.size()))
+            return false;
+        bool match = true;
+        for (size_t i = 1; i < segment.size(); ++i) {
+            if (lowerAscii(slash[i]) != segment[i]) {
+                match = false;
+                break;
+            }
+        }
+        if (match)
+            return true;
+        p = slash + 1;
+    }
+    return false;
+}
+
+// What an "#EXTINF" line leaves for the next media line. Views point into the playlist text.
+struct Pending {
+    bool active = false;
+    std::string_view name;
+    bool hasLogo = false;
+    std::string_view logo;
+    bool hasGroup = false;
+    std::string_view group;
+    bool hasTvgId = false;
+    std::string_view tvgId;
+};
+
+// Reads the attributes of an "#EXTINF" line with the semantics of the pattern
+// ([a-zA-Z0-9\-]+)="([^"]*)" matched left to right: names compared without case, values taken
+// as they are, the last of a name winning, matches inside the title included.
+void readAttributes(std::string_view line, Pending &pending)
+{
+    const char *p = line.data();
+    const char *end = p + line.size();
+    while (p < end) {
+        if (!isNameChar(*p)) {
+            ++p;
+            continue;
+        }
+        const char *nameStart = p;
+        while (p < end && isNameChar(*p))
+            ++p;
+        // A run of name characters matches only as a whole: no shorter start inside it can be
+        // followed by `="`.
+        if (end - p < 2 || p[0] != '=' || p[1] != '"')
+            continue;
+        const char *valueStart = p + 2;
+        const auto *close = static_cast<const char *>(std::memchr(valueStart, '"', size_t(end - valueStart)));
+        if (!close)
+            return; // no later match can close either
+        const std::string_view name(nameStart, size_t(p - nameStart));
+        const std::string_view value(valueStart, size_t(close - valueStart));
+        if (nameIs(name, "tvg-logo")) {
+            pending.hasLogo = true;
+            pending.logo = value;
+        } else if (nameIs(name, "group-title")) {
+            pending.hasGroup = true;
+            pending.group = value;
+        } else if (nameIs(name, "tvg-id")) {
+            pending.hasTvgId = true;
+            pending.tvgId = value;
+        }
+        p = close + 1;
+    }
+}
+
+// Calls `visit` with every line of [p, end), split at "\r\n", "\r" and "\n". The next line feed
+// and carriage return are each found once, so files with only one kind of line ending stay linear.
+template <typename Visit>
+void forEachLine(const char *p, const char *const end, Visit visit)
+{
+    const char *nextLf = nullptr;
+    const char *nextCr = nullptr;
+    const auto find = [end](const char *from, char c) {
+        const auto *hit = static_cast<const char *>(std::memchr(from, c, size_t(end - from)));
+        return hit ? hit : end;
+    };
+    while (p < end) {
+        if (nextLf < p)
+            nextLf = find(p, '\n');
+        if (nextCr < p)
+            nextCr = find(p, '\r');
+        const char *lineEnd = std::min(nextLf, nextCr);
+        const std::string_view line(p, size_t(lineEnd - p));
+        p = lineEnd;
+        if (p < end)
+            p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+        visit(line);
+    }
+}
+
+// A line (trimmed) that is neither blank nor a directive or comment.
+inline bool isMediaLine(std::string_view line)
+{
+    return !line.empty() && line.front() != '#';
+}
+
+size_t countMediaLines(const char *p, const char *end)
+{
+    size_t count = 0;
+    forEachLine(p, end, [&count](std::string_view line) {
+        if (isMediaLine(trimmed(line)))
+            ++count;
+    });
+    return count;
+}
+
+// Parses the lines of [p, end) into `out` (room for exactly the chunk's media lines), numbering
+// the media lines from `first`.
+void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, size_t room)
+{
+    // Every text of every entry, out of shared storage: the playlist's own bytes bound it, plus
+    // the generated ids.
+    TextArena texts(qsizetype(end - p) + qsizetype(room) * 12);
+    const QString uncategorized = QStringLiteral("Uncategorized");
+    const QString unnamed = QStringLiteral("Unnamed");
+    // Group titles repeat across a playlist: one shared text per title.
+    std::unordered_map<std::string_view, QString> groups;
+    const auto groupText = [&](std::string_view group) -> QString {
+        const auto it = groups.find(group);
+        if (it != groups.end())
+            return it->second;
+        return groups.emplace(group, texts.fromUtf8(group)).first->second;
+    };
+
+    Pending pending;
+    qint64 n = first - 1;
+    size_t written = 0;
+    forEachLine(p, end, [&](std::string_view rawLine) {
+        const std::string_view line = trimmed(rawLine);
+        if (line.empty())
+            return;
+        if (line.size() >= 7 && std::memcmp(line.data(), "#EXTINF", 7) == 0) {
+            // It replaces whatever an earlier info line left pending.
+            pending = Pending();
+            pending.active = true;
+            readAttributes(line, pending);
+            const size_t comma = line.rfind(',');
+            if (comma != std::string_view::npos && comma + 1 < line.size())
+                pending.name = trimmed(line.substr(comma + 1));
+            return;
+        }
+        if (!isMediaLine(line) || written == room)
+            return;
+
+        ++n;
+        M3uEntry &entry = out[written++];
+        entry.id = texts.withNumber("m3u_", n);
+        if (!pending.active)
+            entry.name = texts.withNumber("Channel ", n);
+        else
+            entry.name = pending.name.empty() ? unnamed : texts.fromUtf8(pending.name);
+        if (pending.hasLogo && !pending.logo.empty())
+            entry.logoUrl = texts.fromUtf8(pending.logo);
+        entry.groupTitle = (pending.hasGroup && !pending.group.empty()) ? groupText(pending.group) : uncategorized;
+        if (pending.hasTvgId && !pending.tvgId.empty())
+            entry.tvgId = texts.fromUtf8(pending.tvgId);
+        entry.url = texts.fromUtf8(line);
+        if (containsSegment(line, "/movie/"))
+            entry.kind = ContentKind::Vod;
+        else if (containsSegment(line, "/series/"))
+            entry.kind = ContentKind::Series;
+        else
+            entry.kind = ContentKind::Live;
+        pending = Pending();
+    });
+}
+
+// The start of the first "#EXTINF" line at or after the middle of [begin, end), or `end`. Nothing
+// pending crosses such a line (it replaces all of it), so both halves parse on their own; only the
+// numbering of the second half depends on the first.
+const char *splitPoint(const char *begin, const char *end)
+{
+    const char *p = begin + (end - begin) / 2;
+    while (p < end) {
+        while (p < end && *p != '\n' && *p != '\r')
+            ++p;
+        if (p < end)
+            p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+        const std::string_view rest = trimmed(std::string_view(p, size_t(std::min<ptrdiff_t>(end - p, 64))));
+        if (rest.size() >= 7 && std::memcmp(rest.data(), "#EXTINF", 7) == 0)
+            return p;
+    }
+    return end;
+}
+
+// Playlists smaller than this parse on one thread.
+constexpr qsizetype kParallelBytes = qsizetype(4) << 20;
+
+} // namespace
+
+M3uService::M3uService(ApiClient *api, std::chrono::milliseconds timeout) : m_api(api), m_timeout(timeout)
+{
+    if (!m_api) {
+        m_ownedApi = std::make_unique<ApiClient>();
+        m_api = m_ownedApi.get();
+    }
+}
+
+M3uService::~M3uService() = default;
+
+bool M3uService::isAcceptableUrl(const QString &url)
+{
+    const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
+    return parsed.isValid() && !parsed.scheme().isEmpty() && !parsed.hasFragment();
+}
+
+QFuture<std::vector<M3uEntry>> M3uService::fetchAndParse(const QString &url) const
+{
+    if (!isAcceptableUrl(url))
+        return Futures::failed<std::vector<M3uEntry>>(ParseException(AppMessages::invalidPlaylistUrl()));
+    const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
+    return m_api->getBody(parsed, m_timeout).then(QtFuture::Launch::Async, [](const HttpBody &body) {
+        const QByteArray utf8 = body.toUtf8();
+        return parseUtf8(QByteArrayView(utf8));
+    });
+}
+
+std::vector<M3uEntry> M3uService::parse(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return parseUtf8(QByteArrayView(utf8));
+}
+
+std::vector<M3uEntry> M3uService::parseUtf8(QByteArrayView utf8)
+{
+    const char *const begin = utf8.data();
+    const char *const end = begin + utf8.size();
+    // A big playlist parses as two halves at once, each into its own part of the result.
+    const char *const middle = utf8.size() >= kParallelBytes ? splitPoint(begin, end) : end;
+
+    std::exception_ptr helperFailure;
+    size_t firstCount = 0;
+    size_t secondCount = 0;
+    const auto onHelper = [&helperFailure](auto work) {
+        return std::thread([&helperFailure, work]() mutable {
+            try {
+                work();
+            } catch (...) {
+                helperFailure = std::current_exception();
+            }
+        });
+    };
+
+    // Runs `mine` here while `helper` works on the other half; both have finished on return.
+    const auto together = [&](std::thread helper, auto mine) {
+        try {
+            mine();
+        } catch (...) {
+            helper.join();
+            throw;
+        }
+        helper.join();
+        if (helperFailure)
+            std::rethrow_exception(helperFailure);
+    };
+
+    if (middle == end) {
+        firstCount = countMediaLines(begin, end);
+    } else {
+        together(onHelper([&] { secondCount = countMediaLines(middle, end); }),
+                 [&] { firstCount = countMediaLines(begin, middle); });
+    }
+
+    std::vector<M3uEntry> entries;
+    const size_t total = firstCount + secondCount;
+    entries.reserve(total);
+    SafeParse::Memory::adviseHugePages(entries.data(), total * sizeof(M3uEntry));
+    entries.resize(total);
+
+    if (middle == end) {
+        parseChunk(begin, end, 1, entries.data(), firstCount);
+    } else {
+        together(onHelper([&] {
+                     parseChunk(middle, end, qint64(firstCount) + 1, entries.data() + firstCount, secondCount);
+                 }),
+                 [&] { parseChunk(begin, middle, 1, entries.data(), firstCount); });
+    }
+    return entries;
+}

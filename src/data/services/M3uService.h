@@ -1,0 +1,42 @@
+#pragma once
+
+#include "data/models/M3uEntry.h"
+
+#include <QByteArrayView>
+#include <QFuture>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+class ApiClient;
+
+// Downloads an M3U/M3U8 playlist and turns it into a flat list of entries, in playlist order.
+// The parser is lenient (no header needed, any line ending) and never fails.
+class M3uService {
+public:
+    // Uses `api` (not owned) when given, else creates and owns an ApiClient.
+    explicit M3uService(ApiClient *api = nullptr,
+                        std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+    ~M3uService();
+    M3uService(const M3uService &) = delete;
+    M3uService &operator=(const M3uService &) = delete;
+
+    // Refuses a URL that is not absolute (scheme, no fragment) with ParseException before any
+    // request; download failures are those of ApiClient. Parsing runs on a worker and the future
+    // finishes there (take big lists with takeResult()).
+    QFuture<std::vector<M3uEntry>> fetchAndParse(const QString &url) const;
+
+    static std::vector<M3uEntry> parse(const QString &text);
+    // The same parser over UTF-8 bytes: what fetchAndParse runs on a downloaded body.
+    static std::vector<M3uEntry> parseUtf8(QByteArrayView utf8);
+
+    // Whether fetchAndParse accepts `url` (trimmed): an absolute URI with no fragment.
+    static bool isAcceptableUrl(const QString &url);
+
+private:
+    ApiClient *m_api;
+    std::unique_ptr<ApiClient> m_ownedApi;
+    std::chrono::milliseconds m_timeout;
+};

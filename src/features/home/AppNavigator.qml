@@ -1,0 +1,48 @@
+import Telvora
+import QtQuick
+
+// Shows what the router holds: one stack of full-window pages (the home shell is one of them),
+// and turns Escape, the Back key and the mouse's back button into the back action.
+FocusScope {
+    id: navigator
+
+    objectName: "appNavigator"
+
+    readonly property Item currentPage: pages.currentItem
+
+    function back() {
+        const page = pages.currentItem
+        if (page && typeof page.handleBack === "function")
+            return page.handleBack()
+        return Router.back()
+    }
+
+    focus: true
+
+    RouteScreens {
+        id: screens
+    }
+
+    RouteStackView {
+        id: pages
+        anchors.fill: parent
+        entries: Router.pages
+        generation: Router.generation
+        resolve: screens.resolve
+        focus: true
+    }
+
+    // Reached only by keys that nothing on the page took for itself (a field, a dialog).
+    Keys.onPressed: (event) => {
+        if (event.key !== Qt.Key_Escape && event.key !== Qt.Key_Back)
+            return
+        event.accepted = true
+        if (!event.isAutoRepeat)
+            navigator.back()
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        onTapped: navigator.back()
+    }
+}

@@ -1,0 +1,13 @@
+import Telvora
+import QtQuick
+
+// The leading button of the sections shown without the sidebar (Search, Favorites, Settings):
+// back to Home. A remote control has its own back key, so the television layout has none.
+ShellIconButton {
+    objectName: "backToHome"
+    visible: !App.isTv
+    width: visible ? implicitWidth : 0
+    iconName: "back"
+    toolTipText: "Back to Home"
+    onClicked: Router.go("/home")
+}

@@ -1,0 +1,91 @@
+import Telvora
+import QtQuick
+
+// What each page of the router shows: the screen for a route, the shell, a pushed screen or
+// the router's error page, with the properties the screen takes.
+QtObject {
+    id: screens
+
+    readonly property Component splash: Component { SplashScreen {} }
+    readonly property Component mediaSync: Component { MediaSyncScreen {} }
+    readonly property Component shell: Component { HomeShell {} }
+    readonly property Component titlePage: Component { SectionTitlePage {} }
+    readonly property Component errorPage: Component { RouterErrorPage {} }
+    // Loaded by address so that a sign-in screen that fails to load shows as an error page
+    // (with the reason in the log) instead of keeping the whole program from starting.
+    readonly property Component login: Qt.createComponent("qrc:/Telvora/features/auth/LoginScreen.qml")
+
+    // Sections whose screens come later show their title page.
+    readonly property var titles: ({
+        "/home": { title: "Home", iconName: "home", leading: "none" },
+        "/live": { title: "Live TV", iconName: "live", leading: "none", subtitle: "Live channels by category." },
+        "/vod": { title: "Movies", iconName: "movies", leading: "none", subtitle: "Movies by category, sorted your way." },
+        "/series": { title: "Series", iconName: "series", leading: "none", subtitle: "Series by category, with seasons and episodes." },
+        "/search": { title: "Search", iconName: "search", leading: "home", subtitle: "Channels, movies and series by name." },
+        "/favorites": { title: "Favorites", iconName: "favorites", leading: "home", subtitle: "The channels, movies and series you marked." },
+        "/settings": { title: "Settings", iconName: "settings", leading: "home", subtitle: "Accounts, parental control, player and backup." },
+        "/settings/profiles": { title: "Saved accounts", iconName: "settings", leading: "back" },
+        "/settings/parental": { title: "Parental control", iconName: "settings", leading: "back" },
+        "/settings/player": { title: "Player settings", iconName: "settings", leading: "back" },
+        "/settings/backup": { title: "Backup and restore", iconName: "settings", leading: "back" },
+        "/settings/about": { title: "About", iconName: "settings", leading: "back" },
+        "/vod-details": { title: "Movie", iconName: "movies", leading: "back" },
+        "/series-details": { title: "Series", iconName: "series", leading: "back" },
+        "/player/live": { title: "Player", iconName: "live", leading: "back" },
+        "/player/vod": { title: "Player", iconName: "movies", leading: "back" },
+        "/player/series": { title: "Player", iconName: "series", leading: "back" }
+    })
+
+    function _titlePage(entry) {
+        const t = screens.titles[entry.path] || { title: entry.path, iconName: "home", leading: "back" }
+        const extra = entry.extra || {}
+        let subtitle = t.subtitle || ""
+        if (entry.path === "/home") {
+            const name = ActiveSourceState.profile.name
+            subtitle = name ? "Signed in as " + name + "." : ""
+        }
+        if (extra.subtitle)
+            subtitle = extra.subtitle
+        return {
+            component: screens.titlePage,
+            properties: {
+                title: extra.name || extra.title || t.title,
+                subtitle: subtitle,
+                iconName: t.iconName,
+                leading: t.leading
+            }
+        }
+    }
+
+    function _login(properties) {
+        if (screens.login.status === Component.Ready)
+            return { component: screens.login, properties: properties }
+        return { component: screens.errorPage,
+                 properties: { location: "/login", heading: "Something went wrong",
+                                       message: "The sign-in page could not be loaded." } }
+    }
+
+    function resolve(entry) {
+        switch (entry.kind) {
+        case "shell":
+            return { component: screens.shell, properties: { screens: screens } }
+        case "error":
+            return { component: screens.errorPage, properties: { location: entry.location, message: entry.message } }
+        case "screen":
+            if (entry.screen === "login")
+                return _login(entry.extra || {})
+            return { component: screens.errorPage,
+                     properties: { location: entry.screen, message: "There is no page called " + entry.screen + "." } }
+        }
+        switch (entry.path) {
+        case "/splash":
+            return { component: screens.splash, properties: {} }
+        case "/login":
+            return _login({ mode: "route" })
+        case "/media-sync":
+            return { component: screens.mediaSync, properties: {} }
+        default:
+            return _titlePage(entry)
+        }
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// The sentence a screen shows for an error: an AppException's message, another exception's text.
+QString errorText(const std::exception_ptr &error);
+
+// Runs `work` and returns the text of its failure, or an empty text when it succeeded. For
+// operations that QML calls: an exception must never unwind through the QML engine.
+template <typename Work>
+QString attempt(Work &&work)
+{
+    try {
+        work();
+        return {};
+    } catch (...) {
+        return errorText(std::current_exception());
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+class ActiveSourceNotifier;
+class CatalogueStates;
+class EpgStates;
+class FavoritesNotifier;
+class SearchStates;
+
+// Where the QML watch elements find the state they watch: set by the state container for the
+// life of the program (and by tests for theirs).
+struct StateContext {
+    ActiveSourceNotifier *activeSource = nullptr;
+    CatalogueStates *catalogue = nullptr;
+    EpgStates *epg = nullptr;
+    SearchStates *search = nullptr;
+    FavoritesNotifier *favorites = nullptr;
+
+    static StateContext *current();
+    static void setCurrent(StateContext *context);
+};

@@ -1,0 +1,21 @@
+import Telvora
+import QtQuick
+
+// One of our line icons (see AppIcons) at `size` pixels in `color`.
+Image {
+    id: icon
+
+    property string name: ""
+    property real size: 24
+    property color color: AppTheme.text
+    property real strokeWidth: 1.8
+
+    width: size
+    height: size
+    sourceSize: Qt.size(Math.ceil(size * Math.max(1, Screen.devicePixelRatio)), Math.ceil(size * Math.max(1, Screen.devicePixelRatio)))
+    source: AppIcons.url(name, color, strokeWidth)
+    fillMode: Image.PreserveAspectFit
+    smooth: true
+    asynchronous: false
+    cache: true
+}

@@ -1,0 +1,125 @@
+import Telvora
+import QtQuick
+import QtQuick.Controls.Basic
+import Qt5Compat.GraphicalEffects as Effects
+
+// A card that mouse, touch, keyboard and remote operate alike. A click or the activate keys
+// (Enter, Return, Space, Select) call `tapCallback`; without one the card is inert and keeps the
+// arrow cursor. Focused: a 2.5-pixel accent border and a scale of 1.045. Focused or hovered: a
+// soft accent glow. The border is always there (transparent when idle) so the layout never moves.
+// Screens that move focus themselves give the card focus like any item (`forceActiveFocus()`).
+Control {
+    id: card
+
+    property var tapCallback: null
+    property real radius: 12
+    property bool autofocus: false
+    property color color: AppTheme.surface
+    // Clip the content to the rounded corners.
+    property bool clipContent: true
+    default property alias content: body.data
+
+    readonly property bool hasCallback: typeof tapCallback === "function"
+    readonly property bool focusShown: activeFocus
+    readonly property bool glowShown: focusShown || hovered
+    readonly property real borderWidth: 2.5
+    readonly property int animationMs: 140
+
+    // Calls the tap callback; false when there is none.
+    function activate() {
+        if (!hasCallback)
+            return false
+        tapCallback()
+        return true
+    }
+
+    function isActivateKey(key) {
+        return key === Qt.Key_Return || key === Qt.Key_Enter || key === Qt.Key_Space || key === Qt.Key_Select
+    }
+
+    focusPolicy: Qt.StrongFocus
+    activeFocusOnTab: true
+    hoverEnabled: true
+    padding: 0
+    z: focusShown ? 2 : (hovered ? 1 : 0)
+    scale: focusShown ? 1.045 : 1.0
+
+    Behavior on scale { NumberAnimation { duration: card.animationMs; easing.type: Easing.OutCubic } }
+
+    Component.onCompleted: {
+        if (autofocus)
+            forceActiveFocus()
+    }
+
+    Keys.onPressed: (event) => {
+        if (!card.hasCallback || !card.isActivateKey(event.key))
+            return
+        event.accepted = true
+        if (!event.isAutoRepeat)
+            card.activate()
+    }
+
+    background: Item {
+        Effects.RectangularGlow {
+            id: glow
+            objectName: "focusGlow"
+            anchors.fill: parent
+            anchors.margins: -1 // spread 1
+            glowRadius: 16
+            spread: 0
+            cornerRadius: card.radius + glowRadius
+            color: Qt.rgba(AppTheme.accent.r, AppTheme.accent.g, AppTheme.accent.b, 0.35)
+            opacity: card.glowShown ? 1 : 0
+            visible: opacity > 0
+
+            Behavior on opacity { NumberAnimation { duration: card.animationMs } }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: card.radius
+            color: card.color
+        }
+    }
+
+    contentItem: Item {
+        id: body
+
+        layer.enabled: card.clipContent && width > 0 && height > 0
+        layer.smooth: true
+        // Rendered a little larger so the content stays sharp while the card is enlarged.
+        layer.textureSize: Qt.size(Math.ceil(width * 1.05 * Math.max(1, Screen.devicePixelRatio)),
+                                   Math.ceil(height * 1.05 * Math.max(1, Screen.devicePixelRatio)))
+        layer.effect: Effects.OpacityMask {
+            maskSource: Rectangle {
+                width: body.width
+                height: body.height
+                radius: card.radius
+            }
+        }
+    }
+
+    // The focus border, drawn over the content.
+    Rectangle {
+        id: border
+        objectName: "focusBorder"
+        anchors.fill: parent
+        radius: card.radius
+        color: "transparent"
+        border.width: card.borderWidth
+        border.color: card.focusShown ? AppTheme.accent
+                                      : Qt.rgba(AppTheme.accent.r, AppTheme.accent.g, AppTheme.accent.b, 0)
+        z: 10
+
+        Behavior on border.color { ColorAnimation { duration: card.animationMs } }
+    }
+
+    TapHandler {
+        enabled: card.hasCallback && card.enabled
+        onTapped: card.activate()
+    }
+
+    HoverHandler {
+        cursorShape: card.hasCallback && card.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+    }
+}

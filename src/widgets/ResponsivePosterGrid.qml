@@ -1,0 +1,85 @@
+import Telvora
+import QtQuick
+
+// A vertically scrolling grid of cards with a fixed width-to-height ratio per cell, 20 pixels
+// between rows and 14 between columns. The column count follows the form factor only, never the
+// window width: 6 on a desktop, 4 on a television.
+//   ResponsivePosterGrid {
+//       model: sorted            // or a count
+//       cellRatio: 0.62
+//       cardDelegate: PosterCard { title: model.name; ... }   // `index` and `model` are in scope
+//   }
+GridView {
+    id: grid
+
+    // Width to height of one card: 0.62 for posters, 0.85 for channel logos.
+    property real cellRatio: 0.62
+    // The card for one index; it is sized to the cell by the grid.
+    property Component cardDelegate: null
+    property bool tv: App.isTv
+    readonly property string formFactor: tv ? "tv" : "desktop"
+    readonly property int columns: columnsFor(formFactor)
+    readonly property real rowSpacing: 20
+    readonly property real columnSpacing: 14
+    // Room for the enlarged focused card and its glow at the edges.
+    property real edgeMargin: 16
+
+    readonly property real cardWidth: Math.max(0, Math.floor(width / columns) - columnSpacing)
+    readonly property real cardHeight: cellRatio > 0 ? cardWidth / cellRatio : 0
+
+    function columnsFor(factor) {
+        switch (factor) {
+        case "phone": return 4
+        case "tablet": return 5
+        case "tv": return 4
+        default: return 6
+        }
+    }
+
+    // Each cell is the card with half the column spacing on either side, and the row spacing
+    // below it.
+    cellWidth: Math.floor(width / columns)
+    cellHeight: cardHeight + rowSpacing
+    topMargin: edgeMargin
+    bottomMargin: edgeMargin
+    flickableDirection: Flickable.VerticalFlick
+    boundsBehavior: Flickable.StopAtBounds
+    clip: true
+    keyNavigationEnabled: true
+    activeFocusOnTab: true
+    cacheBuffer: Math.max(0, cellHeight * 2)
+    highlightFollowsCurrentItem: false
+    currentIndex: 0
+
+    delegate: FocusScope {
+        id: cell
+
+        required property int index
+        required property var model
+
+        readonly property Item card: loader.item
+
+        width: grid.cellWidth
+        height: grid.cellHeight
+        z: activeFocus ? 2 : 0
+        focus: GridView.isCurrentItem
+
+        onActiveFocusChanged: {
+            if (activeFocus && grid.currentIndex !== index)
+                grid.currentIndex = index
+        }
+
+        Loader {
+            id: loader
+            // The loader is the context object of the card: the card reads `index` and `model`.
+            property int index: cell.index
+            property var model: cell.model
+            x: grid.columnSpacing / 2
+            width: grid.cardWidth
+            height: grid.cardHeight
+            focus: true
+            sourceComponent: grid.cardDelegate
+            onLoaded: item.focus = true
+        }
+    }
+}

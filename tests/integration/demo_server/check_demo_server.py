@@ -1,0 +1,436 @@
+#!/usr/bin/env python3
+"""Script-level checks of the demo IPTV server: starts `tools/demo-server/serve --port 0` and
+talks to it over HTTP like a panel client would, with ffprobe for the media.
+
+Usage: check_demo_server.py SOURCE_DIR [unittest arguments]
+The media cache folder comes from $TELVORA_DEMO_CACHE (CTest points it into the build tree).
+"""
+
+import base64
+import concurrent.futures
+import datetime
+import http.client
+import json
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import time
+import unittest
+import urllib.error
+import urllib.parse
+import urllib.request
+
+SOURCE_DIR = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else
+                             os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+SERVE = os.path.join(SOURCE_DIR, "tools", "demo-server", "serve")
+FIRST_LINE = re.compile(r"^DEMO_SERVER url=(http://127\.0\.0\.1:(\d+)) username=(\S+) password=(\S+)$")
+
+
+class Server:
+    def __init__(self, *args):
+        self.process = subprocess.Popen([sys.executable, SERVE, "--port", "0", "--stop-on-stdin-eof", *args],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True)
+        line = self.process.stdout.readline().strip()
+        match = FIRST_LINE.match(line)
+        if not match:
+            self.stop()
+            raise AssertionError(f"unexpected first line: {line!r}")
+        self.url, self.port, self.username, self.password = match.group(1), int(match.group(2)), \
+            match.group(3), match.group(4)
+        # the rest of the banner is not needed; drain it so the pipe never fills
+        self.process.stdout.close()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()      # --stop-on-stdin-eof
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    def api(self, **params):
+        query = {"username": self.username, "password": self.password}
+        query.update(params)
+        return self.url + "/player_api.php?" + urllib.parse.urlencode(query)
+
+    def stream(self, kind, ident, ext, username=None, password=None):
+        return f"{self.url}/{kind}/{username or self.username}/{password or self.password}/{ident}.{ext}"
+
+
+def fetch(url, headers=None, timeout=30):
+    """(status, headers, body) without raising on HTTP errors."""
+    request = urllib.request.Request(url, headers=headers or {})
+    try:
+        with urllib.request.urlopen(request, timeout=timeout) as reply:
+            return reply.status, reply.headers, reply.read()
+    except urllib.error.HTTPError as error:
+        return error.code, error.headers, error.read()
+
+
+def fetch_json(url):
+    status, _, body = fetch(url)
+    assert status == 200, status
+    return json.loads(body)
+
+
+def set_faults(server, *specs):
+    query = urllib.parse.urlencode({"set": ",".join(specs)}) if specs else "clear=1"
+    return fetch(f"{server.url}/demo/faults?{query}")
+
+
+def wait_for_media(server):
+    """The first run on a machine generates the media files with ffmpeg (about a minute)."""
+    deadline = time.monotonic() + 15 * 60
+    state = None
+    while time.monotonic() < deadline:
+        state = fetch_json(f"{server.url}/demo/info")["media"]
+        if state == "ready" or state.startswith("failed"):
+            break
+        time.sleep(1)
+    assert state == "ready", f"media: {state}"
+
+
+SERVER = None
+
+
+def setUpModule():
+    global SERVER
+    SERVER = Server()
+
+
+def tearDownModule():
+    SERVER.stop()
+
+
+class PlayerApi(unittest.TestCase):
+    def setUp(self):
+        set_faults(SERVER)
+
+    def test_first_line_and_loopback_only(self):
+        self.assertEqual((SERVER.username, SERVER.password), ("demo", "demo"))
+        info = fetch_json(f"{SERVER.url}/demo/info")
+        self.assertEqual(info["url"], SERVER.url)
+        # Another address of this machine must not reach the server.
+        try:
+            other = {a[4][0] for a in socket.getaddrinfo(socket.gethostname(), None, socket.AF_INET)}
+        except OSError:
+            other = set()
+        for address in other - {"127.0.0.1"}:
+            if address.startswith("127."):
+                continue
+            with self.assertRaises(OSError, msg=address):
+                socket.create_connection((address, SERVER.port), timeout=2).close()
+
+    def test_login(self):
+        status, headers, body = fetch(SERVER.api())
+        self.assertEqual(status, 200)
+        self.assertEqual(headers.get_content_type(), "application/json")
+        reply = json.loads(body)
+        user = reply["user_info"]
+        self.assertEqual((user["auth"], user["status"], user["username"]), (1, "Active", "demo"))
+        self.assertRegex(user["exp_date"], r"^\d{10}$")
+        self.assertGreater(int(user["exp_date"]), time.time())
+        self.assertIsInstance(user["max_connections"], str)
+        self.assertEqual(reply["server_info"]["port"], str(SERVER.port))
+        for password in ("wrong", ""):
+            self.assertEqual(fetch(SERVER.api(password=password))[2], b'{"user_info":{"auth":0}}')
+        self.assertEqual(fetch(SERVER.api(username="nobody", action="get_live_streams"))[2],
+                         b'{"user_info":{"auth":0}}')
+
+    def test_lists_match_the_catalogue_counts(self):
+        counts = fetch_json(f"{SERVER.url}/demo/info")["counts"]
+        self.assertEqual((counts["live"], counts["vod"], counts["series"]), (300, 1200, 150))
+        for kind, action in (("live", "get_live_streams"), ("vod", "get_vod_streams"), ("series", "get_series")):
+            whole = fetch_json(SERVER.api(action=action))
+            self.assertEqual(len(whole), counts[kind], kind)
+            categories = fetch_json(SERVER.api(action=f"get_{kind}_categories"))
+            self.assertEqual(len(categories), counts["categories"][kind])
+            self.assertTrue(all(isinstance(c["category_id"], str) for c in categories))
+            per_category = 0
+            for category in categories:
+                items = fetch_json(SERVER.api(action=action, category_id=category["category_id"]))
+                self.assertTrue(all(i["category_id"] == category["category_id"] for i in items))
+                self.assertEqual(len(items), counts["items_per_category"][kind][category["category_id"]])
+                per_category += len(items)
+            uncategorised = counts["live_without_category"] if kind == "live" else 0
+            self.assertEqual(per_category + uncategorised, len(whole), kind)
+            self.assertTrue(counts["empty_categories"][kind], f"{kind} has an empty category")
+        self.assertEqual(fetch_json(SERVER.api(action="get_vod_streams", category_id="424242")), [])
+
+    def test_same_seed_same_catalogue_other_seed_other_catalogue(self):
+        def lists(server):
+            out = []
+            for action in ("get_live_streams", "get_vod_streams", "get_series"):
+                body = fetch(server.api(action=action))[2]
+                out.append(body.replace(server.url.replace("/", "\\/").encode(), b"BASE"))
+            out.append(fetch(server.api(action="get_series_info", series_id="3005"))[2]
+                       .replace(server.url.replace("/", "\\/").encode(), b"BASE"))
+            return out
+
+        twin, other = Server("--seed", "1"), Server("--seed", "2")
+        try:
+            mine = lists(SERVER)
+            self.assertEqual(lists(twin), mine)
+            self.assertNotEqual(lists(other)[1], mine[1])
+        finally:
+            twin.stop()
+            other.stop()
+
+    def test_replies_carry_the_quirks_of_real_panels(self):
+        raw = fetch(SERVER.api(action="get_series"))[2]
+        self.assertIn(b"\\/", raw, "slashes escaped as PHP does")
+        live = fetch_json(SERVER.api(action="get_live_streams"))
+        movies = fetch_json(SERVER.api(action="get_vod_streams"))
+        series = fetch_json(SERVER.api(action="get_series"))
+        names = " ".join(i["name"] for i in live + movies + series)
+        for sample, script in (("é", "Latin accents"), ("Д", "Cyrillic"), ("ا", "Arabic"),
+                               ("台", "CJK"), ("🎵", "emoji")):
+            self.assertIn(sample, names, script)
+        self.assertTrue(any(len(i["name"]) > 90 for i in live), "a long channel name")
+        self.assertTrue(any(i["stream_type"] == "radio_streams" for i in live), "a radio stream")
+        self.assertTrue(any(i["category_id"] is None for i in live), "a channel without category")
+        self.assertTrue(any(i["stream_icon"] in ("", None) for i in live))
+        ratings = [m["rating"] for m in movies]
+        self.assertTrue(any(isinstance(r, str) and "." in r for r in ratings), "a rating as text")
+        self.assertTrue(any(isinstance(r, float) for r in ratings), "a rating as a number")
+        self.assertIn("", ratings)
+        self.assertIn(None, ratings)
+        self.assertTrue(any("added" not in m for m in movies), "a movie without an added date")
+        self.assertTrue(any(isinstance(m["stream_id"], str) for m in movies), "ids as text")
+        self.assertTrue(any(m["container_extension"] == "mkv" for m in movies))
+        shapes = {type(s["backdrop_path"]).__name__ + ("-empty" if not s["backdrop_path"] else "")
+                  for s in series}
+        self.assertTrue({"list", "list-empty", "str", "str-empty", "NoneType-empty"} <= shapes, shapes)
+
+    def test_movie_details(self):
+        movie = fetch_json(SERVER.api(action="get_vod_streams"))[10]
+        reply = fetch_json(SERVER.api(action="get_vod_info", vod_id=str(movie["stream_id"])))
+        info, data = reply["info"], reply["movie_data"]
+        for key in ("plot", "cast", "director", "genre", "duration", "rating", "backdrop_path",
+                    "youtube_trailer", "movie_image", "description"):
+            self.assertIn(key, info)
+        self.assertEqual(info["duration"], "00:03:00")
+        self.assertEqual(int(data["stream_id"]), int(movie["stream_id"]))
+        self.assertEqual(data["container_extension"], movie["container_extension"])
+        self.assertEqual(fetch(SERVER.api(action="get_vod_info", vod_id="999"))[2], b'{"info":[]}')
+        self.assertEqual(fetch(SERVER.api(action="get_vod_info"))[2], b'{"info":[]}')
+
+    def test_series_details(self):
+        series = fetch_json(SERVER.api(action="get_series"))
+        specials = skipping = 0
+        for item in series:
+            reply = fetch_json(SERVER.api(action="get_series_info", series_id=str(item["series_id"])))
+            self.assertIsInstance(reply["episodes"], dict)
+            self.assertIsInstance(reply["seasons"], list)
+            for season, episodes in reply["episodes"].items():
+                numbers = [int(e["episode_num"]) for e in episodes]
+                self.assertEqual(numbers, sorted(numbers))
+                specials += season == "0"
+                skipping += numbers != list(range(1, len(numbers) + 1))
+                for episode in episodes:
+                    self.assertIsInstance(episode["id"], str)
+                    self.assertIn(episode["container_extension"], ("mp4", "mkv"))
+                    if episode["info"] is not None:
+                        self.assertEqual(episode["info"]["duration"], "00:01:00")
+                        self.assertIn("movie_image", episode["info"])
+                        self.assertIn("plot", episode["info"])
+        self.assertGreater(specials, 0, "a season 0 of specials")
+        self.assertGreater(skipping, 0, "episode numbers that skip")
+        missing = fetch_json(SERVER.api(action="get_series_info", series_id="1"))
+        self.assertEqual(missing["seasons"], [])
+        self.assertIsNone(missing["info"]["name"])
+
+    def test_short_epg(self):
+        live = fetch_json(SERVER.api(action="get_live_streams"))
+        with_guide = [c for c in live if c["epg_channel_id"]]
+        without = [c for c in live if not c["epg_channel_id"]]
+        decoded = set()
+        for channel in with_guide[:20]:
+            reply = fetch_json(SERVER.api(action="get_short_epg", stream_id=str(channel["stream_id"]), limit="6"))
+            listings = reply["epg_listings"]
+            self.assertEqual(len(listings), 6)
+            now = time.time()
+            first = listings[0]
+            start = datetime.datetime.strptime(first["start"], "%Y-%m-%d %H:%M:%S").timestamp()
+            self.assertRegex(first["end"], r"^\d+$")
+            self.assertLessEqual(start, now)
+            self.assertGreater(int(first["end"]), now)
+            self.assertNotIn("now_playing", first)
+            for a, b in zip(listings, listings[1:]):
+                self.assertEqual(a["stop_timestamp"], b["start_timestamp"])
+            decoded |= {base64.b64decode(p["title"]).decode("utf-8") for p in listings}
+        self.assertTrue(any(not t.isascii() for t in decoded), decoded)
+        default = fetch_json(SERVER.api(action="get_short_epg", stream_id=str(with_guide[0]["stream_id"])))
+        self.assertEqual(len(default["epg_listings"]), 4)
+        self.assertEqual(fetch_json(SERVER.api(action="get_short_epg", stream_id=str(without[0]["stream_id"]))),
+                         {"epg_listings": []})
+        table = fetch_json(SERVER.api(action="get_simple_data_table", stream_id=str(with_guide[0]["stream_id"])))
+        self.assertEqual(sum(p["now_playing"] for p in table["epg_listings"]), 1)
+
+    def test_playlists(self):
+        status, headers, body = fetch(f"{SERVER.url}/get.php?username=demo&password=demo&type=m3u_plus&output=ts")
+        self.assertEqual(status, 200)
+        self.assertEqual(headers["Content-Type"], "audio/x-mpegurl")
+        text = body.decode("utf-8")
+        counts = fetch_json(f"{SERVER.url}/demo/info")["counts"]
+        urls = [line for line in text.splitlines() if line and not line.startswith("#")]
+        self.assertEqual(sum("/live/" in u for u in urls), counts["live"])
+        self.assertEqual(sum("/movie/" in u for u in urls), counts["vod"])
+        self.assertEqual(sum("/series/" in u for u in urls), counts["episodes"])
+        self.assertEqual(text.count("#EXTINF"), len(urls))
+        self.assertIn('tvg-id="demo1002.tv" tvg-name="Télé Démo Montréal"', text)
+        self.assertEqual(fetch(f"{SERVER.url}/get.php?username=demo&password=nope&type=m3u_plus")[0], 401)
+        status, headers, body = fetch(f"{SERVER.url}/playlist/demo.m3u")
+        self.assertEqual((status, headers["Content-Type"]), (200, "audio/x-mpegurl"))
+        static = counts["static_playlist"]
+        urls = [line for line in body.decode("utf-8").splitlines() if line and not line.startswith("#")]
+        self.assertEqual(sum("/live/" in u for u in urls), static["live"])
+        self.assertEqual(sum("/movie/" in u for u in urls), static["vod"])
+
+    def test_artwork(self):
+        live = fetch_json(SERVER.api(action="get_live_streams"))
+        logos = [c["stream_icon"] for c in live if c["stream_icon"] and "/logo/" in c["stream_icon"]][:40]
+        with concurrent.futures.ThreadPoolExecutor(40) as pool:
+            replies = list(pool.map(fetch, logos))
+        for status, headers, body in replies:
+            self.assertEqual(status, 200)
+            self.assertEqual(headers["Content-Type"], "image/png")
+            self.assertEqual(body[:8], b"\x89PNG\r\n\x1a\n")
+        series = fetch_json(SERVER.api(action="get_series"))
+        backdrop = next(s["backdrop_path"][0] for s in series
+                        if isinstance(s["backdrop_path"], list) and s["backdrop_path"] and s["backdrop_path"][0])
+        self.assertEqual(fetch(backdrop)[0], 200)
+        self.assertEqual(fetch(f"{SERVER.url}/images/logo/5.png")[0], 404)
+
+
+class Media(unittest.TestCase):
+    def setUp(self):
+        set_faults(SERVER)
+        wait_for_media(SERVER)
+
+    def test_ranges(self):
+        url = SERVER.stream("movie", 200001, "mp4")
+        status, headers, whole = fetch(url)
+        self.assertEqual(status, 200)
+        self.assertEqual(headers["Accept-Ranges"], "bytes")
+        size = len(whole)
+        self.assertGreater(size, 1_000_000)
+        for header, start, end in (("bytes=1000-1999", 1000, 1999), (f"bytes={size - 10}-", size - 10, size - 1),
+                                   ("bytes=-500", size - 500, size - 1),
+                                   (f"bytes=5-{size + 100}", 5, size - 1)):
+            status, headers, part = fetch(url, {"Range": header})
+            self.assertEqual(status, 206, header)
+            self.assertEqual(headers["Content-Range"], f"bytes {start}-{end}/{size}")
+            self.assertEqual(part, whole[start:end + 1], header)
+        status, headers, _ = fetch(url, {"Range": f"bytes={size}-"})
+        self.assertEqual((status, headers["Content-Range"]), (416, f"bytes */{size}"))
+
+    def test_wrong_credentials_and_unknown_ids(self):
+        for kind, ident, ext in (("movie", 200001, "mp4"), ("series", 5000000, "mp4"), ("live", 1001, "ts")):
+            self.assertEqual(fetch(SERVER.stream(kind, ident, ext, password="bad"))[0], 401)
+        self.assertEqual(fetch(SERVER.stream("movie", 1, "mp4"))[0], 404)
+        self.assertEqual(fetch(SERVER.stream("movie", 200001, "avi"))[0], 404)
+        set_faults(SERVER, "banned")
+        self.assertEqual(fetch(SERVER.stream("movie", 200001, "mp4"))[0], 403)
+
+    def test_ffprobe_movies_and_episodes(self):
+        if not shutil.which("ffprobe"):
+            self.skipTest("ffprobe is not installed")
+        for kind, ident, ext, titles in (("movie", 200001, "mp4", False), ("movie", 200002, "mkv", True),
+                                         ("series", 5000001, "mkv", True)):
+            out = subprocess.run(["ffprobe", "-v", "error", "-show_streams", "-show_format", "-of", "json",
+                                  SERVER.stream(kind, ident, ext)], capture_output=True, text=True, timeout=60)
+            self.assertEqual(out.returncode, 0, out.stderr)
+            probe = json.loads(out.stdout)
+            streams = probe["streams"]
+            kinds = [s["codec_type"] for s in streams]
+            self.assertEqual(kinds.count("video"), 1, kinds)
+            self.assertEqual(kinds.count("audio"), 2, kinds)
+            self.assertGreaterEqual(kinds.count("subtitle"), 1, kinds)
+            audio = [s for s in streams if s["codec_type"] == "audio"]
+            languages = [s["tags"]["language"] for s in audio]
+            self.assertEqual(len(set(languages)), 2, languages)
+            self.assertNotIn("und", languages)
+            key = "title" if titles else "handler_name"
+            self.assertTrue(all(s["tags"].get(key) for s in audio), audio)
+            self.assertGreater(float(probe["format"]["duration"]), 50)
+
+    def test_live_keeps_going_in_real_time(self):
+        connection = http.client.HTTPConnection("127.0.0.1", SERVER.port, timeout=20)
+        connection.request("GET", f"/live/demo/demo/1005.ts")
+        reply = connection.getresponse()
+        self.assertEqual((reply.status, reply.getheader("Content-Type")), (200, "video/mp2t"))
+        started, total, late = time.monotonic(), 0, 0
+        first = reply.read1(188 * 10)
+        self.assertEqual(first[0], 0x47, "MPEG-TS sync byte")
+        while time.monotonic() - started < 6:
+            chunk = reply.read1(65536)
+            self.assertTrue(chunk, "the live stream ended")
+            total += len(chunk)
+            if time.monotonic() - started > 4:
+                late += len(chunk)
+        connection.close()
+        self.assertGreater(late, 20_000, "still delivering after four seconds")
+        self.assertLess(total, 6 * 400_000, "paced in real time, not as fast as possible")
+
+
+class Faults(unittest.TestCase):
+    def tearDown(self):
+        set_faults(SERVER)
+
+    def test_api_faults(self):
+        set_faults(SERVER, "slow=1.2@get_series", "error=503@get_vod_streams", "invalid-json@get_live_categories")
+        started = time.monotonic()
+        self.assertEqual(fetch(SERVER.api(action="get_series"))[0], 200)
+        self.assertGreaterEqual(time.monotonic() - started, 1.2)
+        self.assertEqual(fetch(SERVER.api(action="get_vod_streams"))[0], 503)
+        status, _, body = fetch(SERVER.api(action="get_live_categories"))
+        self.assertEqual(status, 200)
+        with self.assertRaises(ValueError):
+            json.loads(body)
+        self.assertEqual(fetch(SERVER.api(action="get_live_streams"))[0], 200, "other actions unaffected")
+
+    def test_hang(self):
+        set_faults(SERVER, "hang@login")
+        started = time.monotonic()
+        with self.assertRaises((socket.timeout, TimeoutError, urllib.error.URLError)):
+            fetch(SERVER.api(), timeout=1.5)
+        self.assertGreaterEqual(time.monotonic() - started, 1.4)
+        self.assertEqual(fetch(SERVER.api(action="get_series"))[0], 200)
+
+    def test_account_status(self):
+        for fault, status in (("expired", "Expired"), ("banned", "Banned")):
+            set_faults(SERVER, fault)
+            user = fetch_json(SERVER.api())["user_info"]
+            self.assertEqual((user["auth"], user["status"]), (0, status))
+            self.assertIsInstance(fetch_json(SERVER.api(action="get_live_streams")), dict)
+            self.assertEqual(fetch(f"{SERVER.url}/get.php?username=demo&password=demo")[0], 403)
+
+    def test_drop_stream(self):
+        wait_for_media(SERVER)
+        set_faults(SERVER, "drop-stream=200000")
+        connection = http.client.HTTPConnection("127.0.0.1", SERVER.port, timeout=20)
+        connection.request("GET", "/movie/demo/demo/200001.mp4")
+        reply = connection.getresponse()
+        self.assertGreater(int(reply.getheader("Content-Length")), 200000)
+        with self.assertRaises(http.client.IncompleteRead) as cut:
+            reply.read()
+        self.assertEqual(len(cut.exception.partial), 200000)
+        connection.close()
+
+    def test_bad_fault_is_refused(self):
+        status, _, body = fetch(f"{SERVER.url}/demo/faults?set=melt")
+        self.assertEqual(status, 400)
+        self.assertIn(b"unknown fault", body)
+        status = subprocess.run([sys.executable, SERVE, "--port", "0", "--fault", "melt"],
+                                capture_output=True, timeout=30).returncode
+        self.assertNotEqual(status, 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

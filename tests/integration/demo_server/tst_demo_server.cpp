@@ -1,0 +1,684 @@
+// The demo IPTV server seen through the program's own network stack: ApiClient, XtreamService and
+// M3uService against `tools/demo-server/serve`, started on a free port for this test. ffprobe and
+// plain QNetworkAccessManager requests cover what the services do not do (ranges, live bytes).
+
+#include "core/network/ApiClient.h"
+#include "core/network/AppException.h"
+#include "data/models/EpgProgram.h"
+#include "data/models/M3uEntry.h"
+#include "data/models/ReplyShapeError.h"
+#include "data/services/M3uService.h"
+#include "data/services/XtreamService.h"
+
+#include "support/TestFutures.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The sizes of the default ("small") demo catalogue.
+constexpr int kChannels = 300;
+constexpr int kMovies = 1200;
+constexpr int kSeries = 150;
+
+template <typename T>
+T resultOf(QFuture<T> future)
+{
+    future.waitForFinished();
+    return future.takeResult();
+}
+
+// The failure of a finished future as (kind, message); an empty kind when it succeeded.
+template <typename T>
+std::pair<QString, QString> failureText(const QFuture<T> &future)
+{
+    const std::exception_ptr failure = failureOf(future);
+    if (!failure)
+        return {};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AuthException &e) {
+        return {QStringLiteral("auth"), e.message()};
+    } catch (const TimeoutExceptionApp &e) {
+        return {QStringLiteral("timeout"), e.message()};
+    } catch (const ParseException &e) {
+        return {QStringLiteral("parse"), e.message()};
+    } catch (const UnknownApiException &e) {
+        return {QStringLiteral("unknown"), e.message()};
+    } catch (const NotFoundException &e) {
+        return {QStringLiteral("notfound"), e.message()};
+    } catch (const NetworkException &e) {
+        return {QStringLiteral("network"), e.message()};
+    } catch (const ReplyShapeError &e) {
+        return {QStringLiteral("shape"), e.message()};
+    } catch (const std::exception &e) {
+        return {QStringLiteral("other"), QString::fromUtf8(e.what())};
+    }
+}
+
+ContentKind kindFromName(const QString &name)
+{
+    return name == QLatin1String("live") ? ContentKind::Live
+         : name == QLatin1String("vod")  ? ContentKind::Vod
+                                         : ContentKind::Series;
+}
+
+} // namespace
+
+class TestDemoServer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void authenticate_data();
+    void authenticate();
+    void categoriesAndLists_data();
+    void categoriesAndLists();
+    void listValuesMatchTheReply();
+    void movieDetails();
+    void seriesDetails();
+    void shortEpg();
+    void playlists_data();
+    void playlists();
+    void faults_data();
+    void faults();
+    void rangeRequest();
+    void ffprobe_data();
+    void ffprobe();
+    void liveStream();
+
+private:
+    QJsonObject info();
+    QJsonDocument rawJson(const QString &pathAndQuery);
+    void setFaults(const QString &specs);
+    void waitForMedia();
+    QNetworkReply *get(const QUrl &url, const QByteArray &range = {});
+
+    QProcess m_server;
+    QString m_url;
+    QString m_user;
+    QString m_password;
+    ApiClient m_api;
+    XtreamService m_xtream{&m_api};
+    M3uService m_m3u{&m_api};
+    QJsonObject m_counts;
+};
+
+void TestDemoServer::initTestCase()
+{
+    const QString serve = QStringLiteral(TELVORA_SOURCE_DIR "/tools/demo-server/serve");
+    QVERIFY2(QFileInfo(serve).isExecutable(), qPrintable(serve));
+    m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_server.start(serve, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--stop-on-stdin-eof"),
+                           QStringLiteral("--cache"), QStringLiteral(TELVORA_DEMO_CACHE_DIR)});
+    QVERIFY2(m_server.waitForStarted(10000), qPrintable(m_server.errorString()));
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_server.canReadLine() && clock.elapsed() < 120000 && m_server.state() == QProcess::Running)
+        m_server.waitForReadyRead(1000);
+    const QString first = QString::fromUtf8(m_server.readLine()).trimmed();
+    static const QRegularExpression line(
+        QStringLiteral("^DEMO_SERVER url=(http://127\\.0\\.0\\.1:\\d+) username=(\\S+) password=(\\S+)$"));
+    const QRegularExpressionMatch match = line.match(first);
+    QVERIFY2(match.hasMatch(), qPrintable(QStringLiteral("first line: ") + first));
+    m_url = match.captured(1);
+    m_user = match.captured(2);
+    m_password = match.captured(3);
+    m_counts = info().value(QStringLiteral("counts")).toObject();
+    QVERIFY(!m_counts.isEmpty());
+}
+
+void TestDemoServer::cleanupTestCase()
+{
+    if (m_server.state() == QProcess::NotRunning)
+        return;
+    m_server.closeWriteChannel(); // --stop-on-stdin-eof
+    if (!m_server.waitForFinished(15000)) {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+}
+
+void TestDemoServer::cleanup()
+{
+    setFaults(QString());
+}
+
+QJsonDocument TestDemoServer::rawJson(const QString &pathAndQuery)
+{
+    QFuture<QString> text = m_api.getRaw(QUrl(m_url + pathAndQuery));
+    if (!awaitFinished(text))
+        return {};
+    return QJsonDocument::fromJson(resultOf(text).toUtf8());
+}
+
+QJsonObject TestDemoServer::info()
+{
+    return rawJson(QStringLiteral("/demo/info")).object();
+}
+
+void TestDemoServer::setFaults(const QString &specs)
+{
+    const QString query = specs.isEmpty() ? QStringLiteral("clear=1")
+                                          : QStringLiteral("set=") + QString::fromLatin1(QUrl::toPercentEncoding(specs));
+    const QJsonObject reply = rawJson(QStringLiteral("/demo/faults?") + query).object();
+    QCOMPARE(reply.value(QStringLiteral("faults")).toArray().size(), specs.isEmpty() ? 0 : int(specs.count(u',') + 1));
+}
+
+void TestDemoServer::waitForMedia()
+{
+    // The first run on a machine generates the media files with ffmpeg (about a minute).
+    QElapsedTimer clock;
+    clock.start();
+    QString state;
+    while (clock.elapsed() < 15 * 60 * 1000) {
+        state = info().value(QStringLiteral("media")).toString();
+        if (state == QLatin1String("ready") || state.startsWith(QLatin1String("failed")))
+            break;
+        QTest::qWait(1000);
+    }
+    QCOMPARE(state, QStringLiteral("ready"));
+}
+
+QNetworkReply *TestDemoServer::get(const QUrl &url, const QByteArray &range)
+{
+    QNetworkRequest request(url);
+    if (!range.isEmpty())
+        request.setRawHeader("Range", range);
+    return m_api.networkAccessManager()->get(request);
+}
+
+void TestDemoServer::authenticate_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("error"); // empty: signs in
+
+    QTest::newRow("demo account") << "demo" << "demo" << "" << "";
+    QTest::newRow("wrong password") << "demo" << "Demo" << "" << AppMessages::invalidCredentials();
+    QTest::newRow("unknown user") << "nobody" << "demo" << "" << AppMessages::invalidCredentials();
+    QTest::newRow("empty password") << "demo" << "" << "" << AppMessages::invalidCredentials();
+    QTest::newRow("expired") << "demo" << "demo" << "expired" << AppMessages::accountStatus(QStringLiteral("Expired"));
+    QTest::newRow("banned") << "demo" << "demo" << "banned" << AppMessages::accountStatus(QStringLiteral("Banned"));
+}
+
+void TestDemoServer::authenticate()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, fault);
+    QFETCH(QString, error);
+    setFaults(fault);
+
+    QFuture<XtreamAuthInfo> signIn = m_xtream.authenticate(m_url, user, password);
+    TELVORA_AWAIT(signIn);
+    const auto [kind, message] = failureText(signIn);
+    if (error.isEmpty()) {
+        QCOMPARE(message, QString());
+        const XtreamAuthInfo auth = resultOf(signIn);
+        QVERIFY(auth.expDate.has_value());
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{10}$")).match(*auth.expDate).hasMatch(), qPrintable(*auth.expDate));
+        QVERIFY(auth.expDate->toLongLong() > QDateTime::currentSecsSinceEpoch());
+    } else {
+        QCOMPARE(kind, QStringLiteral("auth"));
+        QCOMPARE(message, error);
+    }
+}
+
+void TestDemoServer::categoriesAndLists_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("total");
+    QTest::newRow("live") << "live" << kChannels;
+    QTest::newRow("vod") << "vod" << kMovies;
+    QTest::newRow("series") << "series" << kSeries;
+}
+
+void TestDemoServer::categoriesAndLists()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, total);
+    const ContentKind contentKind = kindFromName(kind);
+
+    auto countOf = [&](const std::optional<QString> &category) -> int {
+        switch (contentKind) {
+        case ContentKind::Live: {
+            auto f = m_xtream.getLiveStreams(m_url, m_user, m_password, category);
+            return awaitFinished(f) ? int(resultOf(f).size()) : -1;
+        }
+        case ContentKind::Vod: {
+            auto f = m_xtream.getVodStreams(m_url, m_user, m_password, category);
+            return awaitFinished(f) ? int(resultOf(f).size()) : -1;
+        }
+        case ContentKind::Series: {
+            auto f = m_xtream.getSeries(m_url, m_user, m_password, category);
+            return awaitFinished(f) ? int(resultOf(f).size()) : -1;
+        }
+        }
+        return -1;
+    };
+
+    QFuture<std::vector<Category>> categoriesFuture = m_xtream.getCategories(m_url, m_user, m_password, contentKind);
+    TELVORA_AWAIT(categoriesFuture);
+    const std::vector<Category> categories = resultOf(categoriesFuture);
+    QCOMPARE(int(categories.size()), m_counts[QStringLiteral("categories")].toObject()[kind].toInt());
+    QVERIFY(categories.size() >= 12);
+
+    QCOMPARE(countOf(std::nullopt), total);
+
+    const QJsonObject expected = m_counts[QStringLiteral("items_per_category")].toObject()[kind].toObject();
+    int sum = 0;
+    int empty = 0;
+    for (const Category &category : categories) {
+        QVERIFY(category.kind == contentKind);
+        QVERIFY(!category.name.isEmpty());
+        const int count = countOf(category.id);
+        QCOMPARE(count, expected[category.id].toInt(-1));
+        sum += count;
+        empty += count == 0;
+    }
+    QCOMPARE(empty, 1);
+    const int uncategorised = kind == QLatin1String("live") ? m_counts[QStringLiteral("live_without_category")].toInt() : 0;
+    QCOMPARE(sum + uncategorised, total);
+    QCOMPARE(countOf(QStringLiteral("987654")), 0);
+}
+
+void TestDemoServer::listValuesMatchTheReply()
+{
+    // The same replies read by QJsonDocument: names (escaped non-ASCII and emoji), ids given as
+    // numbers or as text, ratings given as text, numbers, "" or null, and movies without "added".
+    const QString base = QStringLiteral("/player_api.php?username=demo&password=demo&action=");
+
+    auto channels = m_xtream.getLiveStreams(m_url, m_user, m_password);
+    TELVORA_AWAIT(channels);
+    const std::vector<LiveChannel> live = resultOf(channels);
+    const QJsonArray liveJson = rawJson(base + QStringLiteral("get_live_streams")).array();
+    QCOMPARE(int(live.size()), liveJson.size());
+    QStringList names;
+    for (int i = 0; i < liveJson.size(); ++i) {
+        const QJsonObject raw = liveJson[i].toObject();
+        QCOMPARE(live[i].name, raw[QStringLiteral("name")].toString());
+        QCOMPARE(live[i].streamId, QString::number(raw[QStringLiteral("stream_id")].toInteger()));
+        QCOMPARE(live[i].categoryId, raw[QStringLiteral("category_id")].toString());
+        const QString icon = raw[QStringLiteral("stream_icon")].toString();
+        QCOMPARE(live[i].logoUrl.value_or(QString()), icon);
+        names << live[i].name;
+    }
+    for (const QString &expected : {QStringLiteral("Music 🎵 Hits 24/7"), QStringLiteral("Первый Демо HD"),
+                                    QStringLiteral("قناة العرض التجريبية"), QStringLiteral("演示电视台 CCTV-Demo")})
+        QVERIFY2(names.contains(expected), qPrintable(expected));
+
+    auto movies = m_xtream.getVodStreams(m_url, m_user, m_password);
+    TELVORA_AWAIT(movies);
+    const std::vector<VodItem> vod = resultOf(movies);
+    const QJsonArray vodJson = rawJson(base + QStringLiteral("get_vod_streams")).array();
+    QCOMPARE(int(vod.size()), vodJson.size());
+    int textRatings = 0, withoutDate = 0, textIds = 0;
+    for (int i = 0; i < vodJson.size(); ++i) {
+        const QJsonObject raw = vodJson[i].toObject();
+        const QJsonValue id = raw[QStringLiteral("stream_id")];
+        textIds += id.isString();
+        QCOMPARE(vod[i].streamId, id.isString() ? id.toString() : QString::number(id.toInteger()));
+        QCOMPARE(vod[i].name, raw[QStringLiteral("name")].toString());
+        const QJsonValue rating = raw[QStringLiteral("rating")];
+        textRatings += rating.isString() && !rating.toString().isEmpty();
+        const double expectedRating = rating.isString() ? rating.toString().toDouble() : rating.toDouble();
+        QCOMPARE(vod[i].rating, expectedRating);
+        const QString ext = raw[QStringLiteral("container_extension")].toString();
+        QCOMPARE(vod[i].containerExtension, ext.isEmpty() ? QStringLiteral("mp4") : ext);
+        const QString added = raw[QStringLiteral("added")].toString();
+        QCOMPARE(vod[i].added.has_value(), added.toLongLong() > 0);
+        if (vod[i].added)
+            QCOMPARE(vod[i].added->toSecsSinceEpoch(), added.toLongLong());
+        withoutDate += !vod[i].added;
+    }
+    QVERIFY(textRatings > 0);
+    QVERIFY(withoutDate > 0);
+    QVERIFY(textIds > 0);
+
+    auto seriesFuture = m_xtream.getSeries(m_url, m_user, m_password);
+    TELVORA_AWAIT(seriesFuture);
+    const std::vector<SeriesItem> series = resultOf(seriesFuture);
+    const QJsonArray seriesJson = rawJson(base + QStringLiteral("get_series")).array();
+    QCOMPARE(int(series.size()), seriesJson.size());
+    for (int i = 0; i < seriesJson.size(); ++i) {
+        const QJsonValue backdrop = seriesJson[i].toObject()[QStringLiteral("backdrop_path")];
+        const QString first = backdrop.isArray() ? backdrop.toArray().at(0).toString() : QString();
+        QCOMPARE(series[i].backdropUrl.value_or(QString()), first);
+    }
+}
+
+void TestDemoServer::movieDetails()
+{
+    auto movies = m_xtream.getVodStreams(m_url, m_user, m_password);
+    TELVORA_AWAIT(movies);
+    const std::vector<VodItem> vod = resultOf(movies);
+    QVERIFY(vod.size() > 60);
+
+    std::vector<QFuture<VodDetails>> details;
+    for (size_t i = 0; i < 60; ++i)
+        details.push_back(m_xtream.getVodInfo(m_url, m_user, m_password, vod[i]));
+    int withTrailer = 0;
+    for (size_t i = 0; i < details.size(); ++i) {
+        TELVORA_AWAIT(details[i]);
+        QCOMPARE(failureText(details[i]).second, QString());
+        const VodDetails d = resultOf(details[i]);
+        QCOMPARE(d.item.streamId, vod[i].streamId);
+        QCOMPARE(d.item.containerExtension, vod[i].containerExtension);
+        QCOMPARE(d.duration, QStringLiteral("00:03:00"));
+        QVERIFY2(!d.plot.isEmpty(), qPrintable(vod[i].name)); // "description" stands in when "plot" is null
+        QVERIFY(!d.cast.isEmpty());                           // "actors" stands in when "cast" is null
+        QVERIFY(!d.genre.isEmpty());
+        withTrailer += d.youtubeTrailer.has_value();
+    }
+    QVERIFY(withTrailer > 0 && withTrailer < 60);
+
+    VodItem unknown;
+    unknown.streamId = QStringLiteral("999");
+    unknown.name = QStringLiteral("Not on the server");
+    auto missing = m_xtream.getVodInfo(m_url, m_user, m_password, unknown);
+    TELVORA_AWAIT(missing);
+    QCOMPARE(failureText(missing), std::make_pair(QStringLiteral("shape"), ReplyShapeError::noDetails()));
+}
+
+void TestDemoServer::seriesDetails()
+{
+    auto seriesFuture = m_xtream.getSeries(m_url, m_user, m_password);
+    TELVORA_AWAIT(seriesFuture);
+    const std::vector<SeriesItem> series = resultOf(seriesFuture);
+    QCOMPARE(int(series.size()), kSeries);
+
+    std::vector<QFuture<SeriesDetails>> details;
+    for (const SeriesItem &item : series)
+        details.push_back(m_xtream.getSeriesInfo(m_url, m_user, m_password, item));
+    int episodes = 0, specials = 0, skipping = 0;
+    for (size_t i = 0; i < details.size(); ++i) {
+        TELVORA_AWAIT(details[i]);
+        QCOMPARE(failureText(details[i]).second, QString());
+        const SeriesDetails d = resultOf(details[i]);
+        QCOMPARE(d.series.seriesId, series[i].seriesId);
+        QVERIFY(!d.seasons.empty());
+        for (size_t s = 0; s < d.seasons.size(); ++s) {
+            const Season &season = d.seasons[s];
+            if (s > 0)
+                QVERIFY(season.number > d.seasons[s - 1].number);
+            QVERIFY(!season.name.isEmpty());
+            specials += season.number == 0;
+            qint64 expectedNumber = 1;
+            for (const Episode &episode : season.episodes) {
+                QVERIFY(!episode.id.isEmpty());
+                QVERIFY(!episode.title.isEmpty());
+                QVERIFY(episode.containerExtension == QLatin1String("mp4") || episode.containerExtension == QLatin1String("mkv"));
+                QVERIFY(episode.duration.isEmpty() || episode.duration == QLatin1String("00:01:00"));
+                skipping += episode.episodeNum != expectedNumber;
+                expectedNumber = episode.episodeNum + 1;
+                ++episodes;
+            }
+        }
+    }
+    QCOMPARE(episodes, m_counts[QStringLiteral("episodes")].toInt());
+    QVERIFY(specials > 0);
+    QVERIFY(skipping > 0);
+}
+
+void TestDemoServer::shortEpg()
+{
+    const QJsonArray liveJson =
+        rawJson(QStringLiteral("/player_api.php?username=demo&password=demo&action=get_live_streams")).array();
+    QStringList withGuide, without;
+    for (const QJsonValue &channel : liveJson) {
+        const QString id = QString::number(channel[QStringLiteral("stream_id")].toInteger());
+        (channel[QStringLiteral("epg_channel_id")].isString() ? withGuide : without) << id;
+    }
+    QVERIFY(withGuide.size() > 12 && !without.isEmpty());
+
+    QSet<QString> titles;
+    for (const QString &id : withGuide.mid(0, 12)) {
+        auto guide = m_xtream.getShortEpg(m_url, m_user, m_password, id);
+        TELVORA_AWAIT(guide);
+        const std::vector<EpgProgram> programs = resultOf(guide);
+        QCOMPARE(int(programs.size()), 6);
+        const QDateTime now = QDateTime::currentDateTime();
+        const std::optional<EpgProgram> onAir = EpgListX::nowPlayingOrNull(programs, now);
+        QVERIFY(onAir.has_value());
+        QVERIFY2(onAir->start <= now && now < onAir->end, qPrintable(onAir->start.toString(Qt::ISODate)));
+        QCOMPARE(onAir->start, programs.front().start);
+        for (size_t i = 1; i < programs.size(); ++i)
+            QCOMPARE(programs[i].start, programs[i - 1].end);
+        for (const EpgProgram &program : programs) {
+            QVERIFY(!program.title.contains(QChar::ReplacementCharacter));
+            titles.insert(program.title);
+        }
+    }
+    QVERIFY(titles.size() > 3);
+    QVERIFY2(std::any_of(titles.begin(), titles.end(), [](const QString &t) {
+                 return std::any_of(t.begin(), t.end(), [](QChar c) { return c.unicode() > 127; });
+             }), "non-ASCII titles come through base64 and UTF-8");
+
+    auto none = m_xtream.getShortEpg(m_url, m_user, m_password, without.first());
+    TELVORA_AWAIT(none);
+    QVERIFY(resultOf(none).empty());
+}
+
+void TestDemoServer::playlists_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("countsKey"); // empty: the panel playlist
+    QTest::newRow("panel playlist") << "/get.php?username=demo&password=demo&type=m3u_plus&output=ts" << "";
+    QTest::newRow("static playlist file") << "/playlist/demo.m3u" << "static_playlist";
+}
+
+void TestDemoServer::playlists()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, countsKey);
+    auto parsed = m_m3u.fetchAndParse(m_url + path);
+    TELVORA_AWAIT(parsed);
+    QCOMPARE(failureText(parsed).second, QString());
+    const std::vector<M3uEntry> entries = resultOf(parsed);
+    std::map<ContentKind, int> byKind;
+    for (const M3uEntry &entry : entries)
+        ++byKind[entry.kind];
+
+    if (countsKey.isEmpty()) {
+        QCOMPARE(byKind[ContentKind::Live], kChannels);
+        QCOMPARE(byKind[ContentKind::Vod], kMovies);
+        QCOMPARE(byKind[ContentKind::Series], m_counts[QStringLiteral("episodes")].toInt());
+        // Same channels, same order and the same (UTF-8) names as the player API.
+        auto channels = m_xtream.getLiveStreams(m_url, m_user, m_password);
+        TELVORA_AWAIT(channels);
+        const std::vector<LiveChannel> live = resultOf(channels);
+        for (int i = 0; i < kChannels; ++i) {
+            QCOMPARE(entries[i].name, live[i].name);
+            QCOMPARE(entries[i].logoUrl, live[i].logoUrl);
+            QCOMPARE(entries[i].url, XtreamService::liveStreamUrl(m_url, m_user, m_password, live[i].streamId));
+        }
+    } else {
+        const QJsonObject expected = m_counts[countsKey].toObject();
+        QCOMPARE(byKind[ContentKind::Live], expected[QStringLiteral("live")].toInt());
+        QCOMPARE(byKind[ContentKind::Vod], expected[QStringLiteral("vod")].toInt());
+        QCOMPARE(byKind[ContentKind::Series], 0);
+        QVERIFY(std::any_of(entries.begin(), entries.end(), [](const M3uEntry &e) {
+            return e.groupTitle == QLatin1String("Uncategorized") && e.name.startsWith(QLatin1String("Channel "));
+        }));
+    }
+
+    auto refused = m_m3u.fetchAndParse(m_url + QStringLiteral("/get.php?username=demo&password=wrong&type=m3u_plus"));
+    TELVORA_AWAIT(refused);
+    QCOMPARE(failureText(refused), std::make_pair(QStringLiteral("auth"), AppMessages::invalidCredentials()));
+}
+
+void TestDemoServer::faults_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("slow list") << "slow=4@get_series" << "series" << "timeout" << AppMessages::timedOut();
+    QTest::newRow("hanging sign-in") << "hang@login" << "login" << "timeout" << AppMessages::timedOut();
+    QTest::newRow("status 500") << "500@get_vod_streams" << "vod" << "unknown" << AppMessages::unexpectedStatus(500);
+    QTest::newRow("status 503 everywhere") << "error=503" << "login" << "unknown" << AppMessages::unexpectedStatus(503);
+    QTest::newRow("broken JSON list") << "invalid-json@get_live_categories" << "categories" << "parse" << AppMessages::unexpectedFormat();
+    QTest::newRow("broken JSON details") << "invalid-json@get_vod_info" << "details" << "parse" << AppMessages::unexpectedFormat();
+}
+
+void TestDemoServer::faults()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, call);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    setFaults(fault);
+
+    // Short deadlines so that "slow" and "hang" show as time-outs.
+    const XtreamService quick(&m_api, XtreamTimeouts{1500ms, 1500ms});
+    std::pair<QString, QString> failure;
+    auto run = [&](auto future) {
+        if (!awaitFinished(future, 20000))
+            return false;
+        failure = failureText(future);
+        return true;
+    };
+    VodItem movie;
+    movie.streamId = QStringLiteral("200001");
+    bool finished = false;
+    if (call == QLatin1String("login"))
+        finished = run(quick.authenticate(m_url, m_user, m_password));
+    else if (call == QLatin1String("series"))
+        finished = run(quick.getSeries(m_url, m_user, m_password));
+    else if (call == QLatin1String("vod"))
+        finished = run(quick.getVodStreams(m_url, m_user, m_password));
+    else if (call == QLatin1String("categories"))
+        finished = run(quick.getCategories(m_url, m_user, m_password, ContentKind::Live));
+    else
+        finished = run(quick.getVodInfo(m_url, m_user, m_password, movie));
+    QVERIFY(finished);
+    QCOMPARE(failure, std::make_pair(kind, message));
+
+    // The same call answers again once the fault is lifted.
+    setFaults(QString());
+    auto healthy = quick.getLiveStreams(m_url, m_user, m_password);
+    TELVORA_AWAIT(healthy);
+    QCOMPARE(int(resultOf(healthy).size()), kChannels);
+}
+
+void TestDemoServer::rangeRequest()
+{
+    waitForMedia();
+    const QUrl url(XtreamService::vodStreamUrl(m_url, m_user, m_password, QStringLiteral("200001"), QStringLiteral("mp4")));
+    std::unique_ptr<QNetworkReply> whole(get(url));
+    QTRY_VERIFY_WITH_TIMEOUT(whole->isFinished(), 60000);
+    QCOMPARE(whole->error(), QNetworkReply::NoError);
+    const QByteArray all = whole->readAll();
+    QVERIFY(all.size() > 1000000);
+
+    std::unique_ptr<QNetworkReply> part(get(url, "bytes=1000000-1000999"));
+    QTRY_VERIFY_WITH_TIMEOUT(part->isFinished(), 30000);
+    QCOMPARE(part->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 206);
+    QCOMPARE(part->rawHeader("Content-Range"), QByteArray("bytes 1000000-1000999/") + QByteArray::number(all.size()));
+    QCOMPARE(part->readAll(), all.mid(1000000, 1000));
+
+    // Wrong credentials in a stream address: refused, seen by ApiClient as a sign-in problem.
+    auto refused = m_api.getRaw(QUrl(XtreamService::vodStreamUrl(m_url, m_user, QStringLiteral("wrong"),
+                                                                 QStringLiteral("200001"), QStringLiteral("mp4"))));
+    TELVORA_AWAIT(refused);
+    QCOMPARE(failureText(refused), std::make_pair(QStringLiteral("auth"), AppMessages::invalidCredentials()));
+}
+
+void TestDemoServer::ffprobe_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("movie mp4") << "movie" << "200001" << "mp4";
+    QTest::newRow("movie mkv") << "movie" << "200002" << "mkv";
+    QTest::newRow("episode mp4") << "series" << "5000000" << "mp4";
+    QTest::newRow("episode mkv") << "series" << "5000001" << "mkv";
+}
+
+void TestDemoServer::ffprobe()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, id);
+    QFETCH(QString, extension);
+    const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+    if (ffprobe.isEmpty())
+        QSKIP("ffprobe is not installed");
+    waitForMedia();
+    const QString url = kind == QLatin1String("movie")
+        ? XtreamService::vodStreamUrl(m_url, m_user, m_password, id, extension)
+        : XtreamService::seriesEpisodeUrl(m_url, m_user, m_password, id, extension);
+    QProcess probe;
+    probe.start(ffprobe, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
+                          QStringLiteral("-show_format"), QStringLiteral("-of"), QStringLiteral("json"), url});
+    QVERIFY(probe.waitForFinished(60000));
+    QCOMPARE(probe.exitCode(), 0);
+    const QJsonObject result = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+    int video = 0, subtitles = 0;
+    QStringList audioLanguages;
+    for (const QJsonValue &stream : result[QStringLiteral("streams")].toArray()) {
+        const QString type = stream[QStringLiteral("codec_type")].toString();
+        video += type == QLatin1String("video");
+        subtitles += type == QLatin1String("subtitle");
+        if (type == QLatin1String("audio"))
+            audioLanguages << stream[QStringLiteral("tags")][QStringLiteral("language")].toString();
+    }
+    QCOMPARE(video, 1);
+    QVERIFY(subtitles >= 1);
+    QCOMPARE(audioLanguages.size(), 2);
+    QVERIFY(!audioLanguages.contains(QStringLiteral("und")) && !audioLanguages.contains(QString()));
+    QVERIFY(audioLanguages[0] != audioLanguages[1]);
+    const double seconds = result[QStringLiteral("format")][QStringLiteral("duration")].toString().toDouble();
+    QVERIFY2(seconds > (kind == QLatin1String("movie") ? 170 : 55), qPrintable(QString::number(seconds)));
+}
+
+void TestDemoServer::liveStream()
+{
+    const QUrl url(XtreamService::liveStreamUrl(m_url, m_user, m_password, QStringLiteral("1010")));
+    std::unique_ptr<QNetworkReply> reply(get(url));
+    qint64 total = 0, late = 0;
+    QElapsedTimer clock;
+    connect(reply.get(), &QNetworkReply::readyRead, this, [&] {
+        const qint64 n = reply->readAll().size();
+        total += n;
+        if (clock.elapsed() > 4000)
+            late += n;
+    });
+    clock.start();
+    QTest::qWait(6000);
+    QVERIFY(!reply->isFinished());
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("video/mp2t"));
+    QVERIFY2(late > 20000, qPrintable(QString::number(late)));     // still flowing after 4 s
+    QVERIFY2(total < 6 * 400000, qPrintable(QString::number(total))); // paced, not a file dump
+    reply->abort();
+
+    auto refused = m_api.getRaw(QUrl(XtreamService::liveStreamUrl(m_url, QStringLiteral("demo"), QStringLiteral("x"),
+                                                                  QStringLiteral("1010"))));
+    TELVORA_AWAIT(refused);
+    QCOMPARE(failureText(refused).first, QStringLiteral("auth"));
+}
+
+QTEST_GUILESS_MAIN(TestDemoServer)
+#include "tst_demo_server.moc"

@@ -1,0 +1,160 @@
+#include "support/LocalHttpServer.h"
+#include "core/network/ImageNetworkFactory.h"
+
+#include <QBuffer>
+#include <QDirIterator>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray pngOf(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// An engine as the program sets it up, showing images from `urls` at once.
+struct Screen {
+    std::unique_ptr<ImageNetworkFactory> factory;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QObject> root;
+
+    Screen(const QString &cacheDir, const QList<QUrl> &urls)
+        : factory(std::make_unique<ImageNetworkFactory>(cacheDir)), engine(std::make_unique<QQmlEngine>())
+    {
+        engine->setNetworkAccessManagerFactory(factory.get());
+        QStringList images;
+        for (const QUrl &url : urls)
+            images << QStringLiteral("Image { source: \"%1\"; asynchronous: true }").arg(url.toString());
+        QQmlComponent component(engine.get());
+        component.setData(("import QtQuick\nItem {\n" + images.join(QLatin1Char('\n')) + "\n}\n").toUtf8(), QUrl());
+        root.reset(component.create());
+        if (!root)
+            qWarning() << component.errors();
+    }
+    ~Screen()
+    {
+        root.reset();
+        engine.reset();
+        factory.reset();
+    }
+
+    QList<QQuickItem *> images() const
+    {
+        return root ? qobject_cast<QQuickItem *>(root.get())->childItems() : QList<QQuickItem *>();
+    }
+    // Image.Ready is 1, Image.Error is 3.
+    bool allSettled() const
+    {
+        for (QQuickItem *image : images()) {
+            const int status = image->property("status").toInt();
+            if (status != 1 && status != 3)
+                return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+class TestImageCache : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void imagesComeBackFromTheDiskCacheWithoutTheNetwork()
+    {
+        QTemporaryDir cache;
+        QVERIFY(cache.isValid());
+        auto server = std::make_unique<LocalHttpServer>();
+        QVERIFY(server->listen());
+        const QByteArray poster = pngOf(QSize(40, 60), Qt::red);
+        const QByteArray logo = pngOf(QSize(32, 32), Qt::blue);
+        server->route("/images/poster.png", LocalHttpServer::Response::withBody(poster, "image/png"));
+        server->route("/images/logo.png", LocalHttpServer::Response::withBody(logo, "image/png"));
+        const QList<QUrl> urls{server->url("/images/poster.png"), server->url("/images/logo.png")};
+
+        {
+            Screen first(cache.path(), urls);
+            QVERIFY(first.root);
+            QTRY_VERIFY_WITH_TIMEOUT(first.allSettled(), 10000);
+            for (QQuickItem *image : first.images())
+                QCOMPARE(image->property("status").toInt(), 1);
+            QCOMPARE(first.images()[0]->property("sourceSize").toSize(), QSize(40, 60));
+        }
+        const QList<LocalHttpServer::Request> requests = server->requests();
+        QCOMPARE(requests.size(), 2);
+        for (const auto &request : requests)
+            QCOMPARE(request.header("user-agent"), QByteArray("Telvora/1.0"));
+
+        // Stored on disk, in the folder given.
+        int files = 0;
+        for (QDirIterator it(cache.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+            ++files;
+        QVERIFY2(files >= 2, qPrintable(QString::number(files)));
+
+        // A later start with the server gone: the same images, from the cache.
+        server.reset();
+        {
+            Screen second(cache.path(), urls);
+            QVERIFY(second.root);
+            QTRY_VERIFY_WITH_TIMEOUT(second.allSettled(), 10000);
+            for (QQuickItem *image : second.images())
+                QCOMPARE(image->property("status").toInt(), 1);
+            QCOMPARE(second.images()[0]->property("sourceSize").toSize(), QSize(40, 60));
+            QCOMPARE(second.images()[1]->property("sourceSize").toSize(), QSize(32, 32));
+        }
+
+        // Nothing cached for an address never loaded: that one fails as it should.
+        {
+            Screen third(cache.path(), {QUrl(QStringLiteral("http://127.0.0.1:9/never.png"))});
+            QTRY_VERIFY_WITH_TIMEOUT(third.allSettled(), 10000);
+            QCOMPARE(third.images()[0]->property("status").toInt(), 3);
+        }
+    }
+
+    // Many images at once load through the engine's loading thread and its own manager; every
+    // one of them arrives whole and ends up in the one cache.
+    void manyImagesAtOnceShareTheCache()
+    {
+        QTemporaryDir cache;
+        LocalHttpServer server;
+        QVERIFY(server.listen());
+        QList<QUrl> urls;
+        for (int i = 0; i < 24; ++i) {
+            const QByteArray path = "/p/" + QByteArray::number(i) + ".png";
+            server.route(path, LocalHttpServer::Response::withBody(pngOf(QSize(10 + i, 10), Qt::green), "image/png"));
+            urls << server.url(path);
+        }
+        {
+            Screen screen(cache.path(), urls);
+            QTRY_VERIFY_WITH_TIMEOUT(screen.allSettled(), 20000);
+            const auto images = screen.images();
+            for (int i = 0; i < images.size(); ++i)
+                QCOMPARE(images[i]->property("sourceSize").toSize(), QSize(10 + i, 10));
+        }
+        const qsizetype fetched = server.requests().size();
+        QCOMPARE(fetched, 24);
+        {
+            Screen again(cache.path(), urls);
+            QTRY_VERIFY_WITH_TIMEOUT(again.allSettled(), 20000);
+            for (QQuickItem *image : again.images())
+                QCOMPARE(image->property("status").toInt(), 1);
+        }
+        QCOMPARE(server.requests().size(), fetched);
+    }
+};
+
+QTEST_MAIN(TestImageCache)
+#include "tst_image_cache.moc"

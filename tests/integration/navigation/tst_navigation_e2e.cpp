@@ -1,0 +1,250 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs a command to its end and gives its standard output.
+QString run(const QString &program, const QStringList &arguments, int timeoutMs = 10000)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(2000);
+        return {};
+    }
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+// The program's start-up and QML in a process of its own, in its own home folder, followed
+// through the lines it reports.
+class App {
+public:
+    App(const QString &home, const QString &keyring)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        env.remove(QStringLiteral("XDG_CACHE_HOME"));
+        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setReadChannel(QProcess::StandardOutput);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
+            while (m_process.canReadLine())
+                m_lines << QString::fromUtf8(m_process.readLine()).trimmed();
+        });
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] {
+            m_errors += QString::fromLocal8Bit(m_process.readAllStandardError());
+        });
+        m_process.start(QStringLiteral(TELVORA_PROBE_BINARY), {keyring});
+    }
+
+    ~App() { stop(); }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    bool started() { return m_process.waitForStarted(10000); }
+    qint64 pid() const { return m_process.processId(); }
+    const QStringList &lines() const { return m_lines; }
+    QString errors() const { return m_errors; }
+    QString transcript() const { return m_lines.join(QLatin1Char('\n')) + QStringLiteral("\n--- stderr:\n") + m_errors; }
+
+    // Waits until a line equal to `line` has been reported (at any time so far).
+    bool waitFor(const QString &line, int timeoutMs)
+    {
+        return waitUntil([&] { return m_lines.contains(line); }, timeoutMs);
+    }
+    // The last line with this prefix, without the prefix.
+    QString last(const QString &prefix) const
+    {
+        for (qsizetype i = m_lines.size() - 1; i >= 0; --i) {
+            if (m_lines[i].startsWith(prefix))
+                return m_lines[i].mid(prefix.size());
+        }
+        return {};
+    }
+    bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning)
+                return done();
+            QTest::qWait(50);
+        }
+        return true;
+    }
+
+private:
+    QProcess m_process;
+    QStringList m_lines;
+    QString m_errors;
+};
+
+} // namespace
+
+class TestNavigationEndToEnd : public QObject {
+    Q_OBJECT
+
+private:
+    QProcess m_server;
+    QString m_url;
+    QString m_user;
+    QString m_password;
+
+    QString windowOf(const App &app)
+    {
+        const QString ids = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--pid"),
+                                                            QString::number(app.pid()), QStringLiteral("--name"),
+                                                            QStringLiteral("^Telvora$")});
+        return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
+    }
+
+    static void key(const QString &name)
+    {
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"), name});
+    }
+    static void type(const QString &text)
+    {
+        run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("25"), text});
+    }
+
+    // Moves focus to the field with this label: the form's own action key first, Tab after.
+    static bool focusField(App &app, const QString &label, bool tryActionKey)
+    {
+        const QString wanted = QStringLiteral("FOCUS ") + label;
+        if (tryActionKey) {
+            key(QStringLiteral("Return"));
+            if (app.waitUntil([&] { return app.lines().constLast() == wanted || app.last(QStringLiteral("FOCUS ")) == label; },
+                              1500))
+                return true;
+        }
+        for (int i = 0; i < 16 && app.last(QStringLiteral("FOCUS ")) != label; ++i) {
+            key(QStringLiteral("Tab"));
+            app.waitUntil([&] { return app.last(QStringLiteral("FOCUS ")) == label; }, 500);
+        }
+        return app.last(QStringLiteral("FOCUS ")) == label;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QFAIL("this test needs an X server (scripts/test starts Xvfb)");
+        QVERIFY2(!run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("command -v xdotool")}).isEmpty(),
+                 "xdotool is needed (scripts/setup installs it)");
+        const QString serve = QStringLiteral(TELVORA_SOURCE_DIR "/tools/demo-server/serve");
+        QVERIFY2(QFileInfo(serve).isExecutable(), qPrintable(serve));
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.start(serve, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--stop-on-stdin-eof"),
+                               QStringLiteral("--cache"), QStringLiteral(TELVORA_DEMO_CACHE_DIR)});
+        QVERIFY2(m_server.waitForStarted(10000), qPrintable(m_server.errorString()));
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_server.canReadLine() && clock.elapsed() < 120000 && m_server.state() == QProcess::Running)
+            m_server.waitForReadyRead(1000);
+        const QString first = QString::fromUtf8(m_server.readLine()).trimmed();
+        static const QRegularExpression line(
+            QStringLiteral("^DEMO_SERVER url=(http://127\\.0\\.0\\.1:\\d+) username=(\\S+) password=(\\S+)$"));
+        const QRegularExpressionMatch match = line.match(first);
+        QVERIFY2(match.hasMatch(), qPrintable(QStringLiteral("first line: ") + first));
+        m_url = match.captured(1);
+        m_user = match.captured(2);
+        m_password = match.captured(3);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.closeWriteChannel();
+        if (!m_server.waitForFinished(15000)) {
+            m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+    }
+
+    void signInByKeyboardThenRestoreOnTheNextStart()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString keyring = QStringLiteral("TelvoraNavigationE2E-%1-%2")
+                                    .arg(QCoreApplication::applicationPid())
+                                    .arg(QRandomGenerator::global()->generate());
+
+        {
+            App app(home.path(), keyring);
+            QVERIFY(app.started());
+            QVERIFY2(app.waitFor(QStringLiteral("SHOWN"), 30000), qPrintable(app.transcript()));
+            QVERIFY2(app.waitFor(QStringLiteral("ROUTE /login"), 30000), qPrintable(app.transcript()));
+            QCOMPARE(app.lines().filter(QStringLiteral("ROUTE ")).first(), QStringLiteral("ROUTE /splash"));
+            QVERIFY2(app.waitUntil([&] { return app.last(QStringLiteral("PAGE ")) != QLatin1String("none"); }, 10000),
+                     qPrintable(app.transcript()));
+
+            const QString window = windowOf(app);
+            QVERIFY2(!window.isEmpty(), qPrintable(app.transcript()));
+            run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), window});
+            QTest::qWait(300);
+
+            // The keyboard alone: to the server field, then from field to field with the action key.
+            QVERIFY2(focusField(app, QStringLiteral("Server URL"), false), qPrintable(app.transcript()));
+            type(m_url);
+            QVERIFY2(focusField(app, QStringLiteral("Username"), true), qPrintable(app.transcript()));
+            type(m_user);
+            QVERIFY2(focusField(app, QStringLiteral("Password"), true), qPrintable(app.transcript()));
+            type(m_password);
+            key(QStringLiteral("Return"));
+
+            QVERIFY2(app.waitFor(QStringLiteral("ROUTE /media-sync"), 60000), qPrintable(app.transcript()));
+            QVERIFY2(app.waitFor(QStringLiteral("PAGE mediaSyncScreen"), 10000), qPrintable(app.transcript()));
+            QVERIFY2(app.waitFor(QStringLiteral("ROUTE /home"), 120000), qPrintable(app.transcript()));
+            QVERIFY2(app.waitUntil([&] { return app.last(QStringLiteral("PAGE ")) == QLatin1String("homeShell"); }, 20000),
+                     qPrintable(app.transcript()));
+
+            // In that order: sign-in, loading, sync, home.
+            const QStringList routes = app.lines().filter(QRegularExpression(QStringLiteral("^ROUTE ")));
+            const qsizetype login = routes.lastIndexOf(QStringLiteral("ROUTE /login"));
+            const qsizetype sync = routes.indexOf(QStringLiteral("ROUTE /media-sync"));
+            QVERIFY2(login >= 0 && sync > login, qPrintable(routes.join(QLatin1Char(' '))));
+            QCOMPARE(routes.constLast(), QStringLiteral("ROUTE /home"));
+            app.stop();
+        }
+
+        {
+            App again(home.path(), keyring);
+            QVERIFY(again.started());
+            QVERIFY2(again.waitFor(QStringLiteral("ROUTE /home"), 30000), qPrintable(again.transcript()));
+            QVERIFY2(again.waitUntil([&] { return again.last(QStringLiteral("PAGE ")) == QLatin1String("homeShell"); },
+                                     20000),
+                     qPrintable(again.transcript()));
+            QTest::qWait(500);
+            const QStringList routes = again.lines().filter(QRegularExpression(QStringLiteral("^ROUTE ")));
+            QCOMPARE(routes, (QStringList{QStringLiteral("ROUTE /splash"), QStringLiteral("ROUTE /home")}));
+            again.stop();
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNavigationEndToEnd)
+#include "tst_navigation_e2e.moc"

@@ -1,0 +1,332 @@
+import Telvora
+import QtQuick
+import QtTest
+
+// The navigator over the real router and state: from the sign-in through media sync into the
+// home shell, then the shell itself. The functions run in order and build on each other.
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    AppNavigator {
+        id: navigator
+        anchors.fill: parent
+        focus: true
+    }
+
+    TestCase {
+        id: test
+        name: "Navigation"
+        when: windowShown
+
+        property var seen: ({})
+
+        function page() {
+            return navigator.currentPage
+        }
+
+        function shell() {
+            const p = page()
+            verify(p && p.objectName === "homeShell", "the home shell is showing, not " + (p ? p.objectName : "nothing"))
+            return p
+        }
+
+        // Records every status line each sync row shows, because the screen leaves by itself.
+        function watchRows(screen) {
+            test.seen = { liveRow: [], moviesRow: [], seriesRow: [] }
+            for (const name of ["liveRow", "moviesRow", "seriesRow"]) {
+                const row = findChild(screen, name)
+                verify(row, name)
+                test.seen[name].push(row.statusLine)
+                row.statusLineChanged.connect(function () { test.seen[name].push(row.statusLine) })
+            }
+        }
+
+        function waitForSyncScreen() {
+            tryVerify(function () {
+                return Router.location === "/media-sync" && page() && page().objectName === "mediaSyncScreen"
+            }, 10000, "the media sync screen is shown")
+            return page()
+        }
+
+        function signInAs(name) {
+            ActiveSourceState.requestLoginXtream(name, "pass", TestPanel.url, "user")
+        }
+
+        function sidebarItem(index) {
+            const bar = shell().sidebar
+            verify(bar, "the sidebar is shown")
+            return bar.itemAt(index)
+        }
+
+        function test_00_syncRowStatusLines_data() {
+            return [
+                { tag: "failed wins", failed: true, loading: true, count: 5, noun: "channel", plural: "", line: "Couldn't sync" },
+                { tag: "loading", failed: false, loading: true, count: 5, noun: "movie", plural: "", line: "Syncing\u2026" },
+                { tag: "one channel", failed: false, loading: false, count: 1, noun: "channel", plural: "", line: "1 channel" },
+                { tag: "no channels", failed: false, loading: false, count: 0, noun: "channel", plural: "", line: "0 channels" },
+                { tag: "no value yet", failed: false, loading: false, count: -1, noun: "movie", plural: "", line: "0 movies" },
+                { tag: "twelve series", failed: false, loading: false, count: 12, noun: "series", plural: "series", line: "12 series" },
+                { tag: "one series", failed: false, loading: false, count: 1, noun: "series", plural: "series", line: "1 series" },
+                { tag: "no grouping", failed: false, loading: false, count: 12345, noun: "movie", plural: "", line: "12345 movies" }
+            ]
+        }
+        function test_00_syncRowStatusLines(data) {
+            compare(MediaSyncText.statusLine(data.failed, data.loading, data.count, data.noun, data.plural), data.line)
+        }
+
+        function test_01_signedOutStartLandsOnLogin() {
+            tryCompare(Router, "location", "/login", 10000)
+            compare(Router.pages.length, 1)
+            verify(!Router.shellShown)
+        }
+
+        function test_02_signInPassesThroughMediaSyncToHome() {
+            TestPanel.listDelayMs = 700
+            signInAs("Home")
+            const screen = waitForSyncScreen()
+            verify(JustSignedInState.value)
+            watchRows(screen)
+            tryCompare(findChild(screen, "liveRow"), "statusLine", "Syncing\u2026", 5000)
+
+            // As soon as nothing loads it moves on by itself, with the flag cleared.
+            tryCompare(Router, "location", "/home", 15000)
+            verify(!JustSignedInState.value)
+            tryVerify(function () { return page() && page().objectName === "homeShell" }, 5000)
+            compare(shell().sidebarMode, "wide")
+
+            compare(test.seen.liveRow[test.seen.liveRow.length - 1], "1 channel")
+            compare(test.seen.moviesRow[test.seen.moviesRow.length - 1], "0 movies")
+            compare(test.seen.seriesRow[test.seen.seriesRow.length - 1], "12 series")
+            verify(test.seen.seriesRow.indexOf("Syncing\u2026") >= 0, JSON.stringify(test.seen.seriesRow))
+            // The category lists load too, without being shown.
+            verify(TestPanel.requestsFor("get_live_categories") > 0)
+            verify(TestPanel.requestsFor("get_vod_categories") > 0)
+            verify(TestPanel.requestsFor("get_series_categories") > 0)
+            TestPanel.listDelayMs = 0
+        }
+
+        function test_03_sidebarFollowsTheSection_data() {
+            return [
+                { tag: "home", path: "/home", mode: "wide", width: 260 },
+                { tag: "live", path: "/live", mode: "compact", width: 84 },
+                { tag: "movies", path: "/vod", mode: "compact", width: 84 },
+                { tag: "series", path: "/series", mode: "compact", width: 84 },
+                { tag: "search", path: "/search", mode: "hidden", width: 0 },
+                { tag: "favorites", path: "/favorites", mode: "hidden", width: 0 },
+                { tag: "settings", path: "/settings", mode: "hidden", width: 0 },
+                { tag: "settings page", path: "/settings/about", mode: "hidden", width: 0 },
+                { tag: "home again", path: "/home", mode: "wide", width: 260 }
+            ]
+        }
+        function test_03_sidebarFollowsTheSection(data) {
+            Router.go(data.path)
+            compare(Router.location, data.path)
+            const s = shell()
+            compare(s.sidebarMode, data.mode)
+            if (data.mode === "hidden") {
+                compare(s.sidebar, null)
+                return
+            }
+            tryCompare(s.sidebar, "width", data.width, 2000)
+            const current = s.sidebar.itemAt(s.currentIndex)
+            verify(current.current)
+            compare(current.compact, data.mode === "compact")
+        }
+
+        function test_04_widthChangesAnimate() {
+            Router.go("/home")
+            tryCompare(shell().sidebar, "width", 260, 2000)
+            const bar = shell().sidebar
+            Router.go("/live")
+            // Under way, not yet there; the same sidebar shrinks.
+            verify(bar.width > 84 && bar.width <= 260, "width " + bar.width)
+            compare(shell().sidebar, bar)
+            tryCompare(bar, "width", 84, 2000)
+        }
+
+        function test_05_sectionsWithoutSidebarOfferBackToHome() {
+            Router.go("/favorites")
+            const p = shell().currentSectionPage()
+            verify(p)
+            const button = findChild(p, "backToHome")
+            verify(button && button.visible)
+            compare(button.toolTipText, "Back to Home")
+            mouseClick(button)
+            compare(Router.location, "/home")
+        }
+
+        function test_06_selectingWithKeysAndMouse() {
+            Router.go("/home")
+            sidebarItem(0).forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            verify(sidebarItem(2).activeFocus)
+            verify(sidebarItem(2).showsFocus)
+            keyClick(Qt.Key_Return)
+            compare(Router.location, "/vod")
+            // The current destination again: its first location, the same page.
+            const movies = shell().currentSectionPage()
+            keyClick(Qt.Key_Space)
+            compare(Router.location, "/vod")
+            compare(shell().currentSectionPage(), movies)
+
+            // Settings comes back as it was left (on its about page earlier); selecting it
+            // again returns it to its first location.
+            mouseClick(sidebarItem(6))
+            compare(Router.location, "/settings/about")
+            shell().select(6)
+            compare(Router.location, "/settings")
+            Router.push("/settings/player")
+            compare(Router.location, "/settings/player")
+            shell().select(6)
+            compare(Router.location, "/settings")
+        }
+
+        function test_07_backSelectsHomeFromOtherSections() {
+            Router.go("/vod")
+            const movies = shell().currentSectionPage()
+            Router.push("/vod-details", { streamId: "10", name: "Night Train" })
+            compare(Router.location, "/vod-details")
+            tryVerify(function () { return page() && page().title === "Night Train" }, 3000)
+
+            keyClick(Qt.Key_Escape)
+            compare(Router.location, "/vod")
+            tryVerify(function () { return page() && page().objectName === "homeShell" }, 3000)
+            // The section is the one it was pushed from, with its state.
+            compare(shell().currentSectionPage(), movies)
+
+            keyClick(Qt.Key_Escape)
+            compare(Router.location, "/home")
+            keyClick(Qt.Key_Escape)
+            compare(Router.location, "/home")
+            verify(Router.shellShown)
+        }
+
+        function test_08_compactItemsHaveTooltips() {
+            Router.go("/live")
+            tryCompare(shell().sidebar, "width", 84, 2000)
+            const item = sidebarItem(2)
+            mouseMove(item, item.width / 2, item.height / 2)
+            tryVerify(function () { return item.hovered }, 2000)
+            const shown = item.toolTip
+            compare(shown.text, "Movies")
+            tryCompare(shown, "visible", true, 3000)
+            mouseMove(root, root.width - 10, root.height - 10)
+            tryCompare(shown, "visible", false, 3000)
+
+            Router.go("/home")
+            tryCompare(shell().sidebar, "width", 260, 2000)
+            verify(!sidebarItem(2).compact)
+        }
+
+        function test_09_offlineBanner() {
+            Router.go("/home")
+            const s = shell()
+            const banner = findChild(s, "offlineBanner")
+            verify(banner)
+            verify(!banner.visible)
+            s.online = false
+            verify(banner.visible)
+            verify(banner.height > 0)
+            compare(banner.text, "You're offline \u2014 showing cached content where available")
+            s.online = null
+            verify(!banner.visible)
+            s.online = true
+            verify(!banner.visible)
+        }
+
+        function test_10_remoteLeftReachesTheSidebar() {
+            Router.go("/live")
+            const s = shell()
+            s.tv = true
+            const p = s.currentSectionPage()
+            const left = Qt.createQmlObject(
+                'import QtQuick; Rectangle { x: 40; y: 300; width: 80; height: 80; activeFocusOnTab: true }', p)
+            const right = Qt.createQmlObject(
+                'import QtQuick; Rectangle { x: 200; y: 300; width: 80; height: 80; activeFocusOnTab: true }', p)
+            right.forceActiveFocus()
+            keyClick(Qt.Key_Left)
+            verify(left.activeFocus, "one step to the left")
+            keyClick(Qt.Key_Left)
+            verify(sidebarItem(1).activeFocus, "nothing left of it: the current section's item")
+            // Right goes back into the content.
+            keyClick(Qt.Key_Right)
+            verify(left.activeFocus)
+            // On the desktop the shell leaves the arrow to the page.
+            s.tv = false
+            right.forceActiveFocus()
+            keyClick(Qt.Key_Left)
+            verify(right.activeFocus)
+            left.destroy()
+            right.destroy()
+        }
+
+        function test_11_skipForNowGoesHomeAtOnce() {
+            TestPanel.listDelayMs = 3000
+            signInAs("Second")
+            const screen = waitForSyncScreen()
+            const live = findChild(screen, "liveRow")
+            tryCompare(live, "statusLine", "Syncing\u2026", 5000)
+            const skip = findChild(screen, "skipButton")
+            verify(skip)
+            mouseClick(skip)
+            verify(!JustSignedInState.value)
+            tryCompare(Router, "location", "/home", 3000)
+            tryVerify(function () { return page() && page().objectName === "homeShell" }, 3000)
+            TestPanel.listDelayMs = 0
+        }
+
+        function test_12_failedCatalogueShowsRetryUntilTheOthersFinish() {
+            TestPanel.listDelayMs = 1500
+            TestPanel.failSeries = true
+            signInAs("Third")
+            const screen = waitForSyncScreen()
+            const series = findChild(screen, "seriesRow")
+            const live = findChild(screen, "liveRow")
+            tryCompare(series, "statusLine", "Couldn't sync", 8000)
+            verify(series.retryButton.visible)
+            compare(live.statusLine, "Syncing\u2026")
+            compare(Router.location, "/media-sync")
+
+            // Retry loads the list again; this time it works.
+            TestPanel.failSeries = false
+            mouseClick(series.retryButton)
+            compare(series.statusLine, "Syncing\u2026")
+            verify(!series.retryButton.visible)
+            tryCompare(Router, "location", "/home", 15000)
+            TestPanel.listDelayMs = 0
+        }
+
+        function test_13_aFailureDoesNotHoldTheWayHome() {
+            TestPanel.failSeries = true
+            signInAs("Fourth")
+            const screen = waitForSyncScreen()
+            watchRows(screen)
+            tryCompare(Router, "location", "/home", 15000)
+            verify(test.seen.seriesRow.indexOf("Couldn't sync") >= 0, JSON.stringify(test.seen.seriesRow))
+            TestPanel.failSeries = false
+        }
+
+        function test_14_unknownLocationShowsTheErrorPage() {
+            Router.push("/nowhere")
+            tryVerify(function () { return page() && page().objectName === "routerErrorPage" }, 3000)
+            compare(page().message, "There is no page at /nowhere.")
+            keyClick(Qt.Key_Escape)
+            compare(Router.location, "/home")
+        }
+
+        function test_15_signOutDiscardsEverything() {
+            Router.go("/settings/about")
+            const generation = Router.generation
+            ActiveSourceState.requestSignOut()
+            tryCompare(Router, "location", "/login", 10000)
+            verify(Router.generation > generation)
+            compare(Router.pages.length, 1)
+            verify(!Router.shellShown)
+            for (let b = 0; b < 7; ++b)
+                compare(Router.branches[b].length, 0)
+        }
+    }
+}

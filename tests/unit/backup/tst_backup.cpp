@@ -1,0 +1,445 @@
+#include "core/json/JsonVariant.h"
+#include "core/utils/IsoDateTime.h"
+#include "data/models/RecordFields.h"
+#include "data/services/BackupService.h"
+#include "data/services/SecureStorageService.h"
+#include "data/services/SettingsKeys.h"
+#include "data/services/StorageService.h"
+
+#include "support/TestFutures.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString idNewest = QStringLiteral("00000000-0000-4000-8000-000000000000");
+const QString idHome = QStringLiteral("11111111-1111-4111-8111-111111111111");
+const QString idPlaylist = QStringLiteral("22222222-2222-4222-8222-222222222222");
+const QString idLost = QStringLiteral("33333333-3333-4333-8333-333333333333");
+
+QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::LocalTime);
+}
+
+Profile xtream(const QString &id, const QString &name, const QString &server, const QString &user, const QDateTime &created)
+{
+    Profile p;
+    p.id = id;
+    p.name = name;
+    p.sourceTypeIndex = 0;
+    p.serverUrl = server;
+    p.username = user;
+    p.createdAt = created;
+    return p;
+}
+
+MediaRef ref(const QString &id, ContentKind kind, const QString &name)
+{
+    MediaRef r;
+    r.id = id;
+    r.kind = kind;
+    r.name = name;
+    return r;
+}
+
+// One installation: a store in a folder of its own and a keyring service of its own.
+struct Installation {
+    QTemporaryDir dir;
+    std::unique_ptr<StorageService> storage;
+    std::unique_ptr<SecureStorageService> secure;
+    std::unique_ptr<BackupService> backup;
+
+    Installation()
+    {
+        storage = std::make_unique<StorageService>(dir.path());
+        storage->init();
+        secure = std::make_unique<SecureStorageService>(QStringLiteral("Telvora-test-") +
+                                                        QUuid::createUuid().toString(QUuid::Id128));
+        backup = std::make_unique<BackupService>(*storage, *secure);
+    }
+
+    // What the stores hold, in a comparable form.
+    QVariantMap snapshot() const
+    {
+        const StorageService::Export e = storage->exportAll();
+        QVariantMap settings;
+        for (const auto &[key, value] : e.settings) {
+            // A list of texts comes back from a backup as a list of values (the same texts).
+            settings.insert(key, value.metaType().id() == QMetaType::QStringList ? QVariant(value.toList()) : value);
+        }
+        return {{"profiles", e.profiles}, {"favorites", e.favorites}, {"settings", settings}};
+    }
+};
+
+template <typename T>
+std::optional<T> outcome(QFuture<T> future)
+{
+    if (!awaitFinished(future))
+        return std::nullopt;
+    try {
+        return future.result();
+    } catch (const std::exception &e) {
+        qWarning("%s", e.what());
+        return std::nullopt;
+    }
+}
+
+bool done(QFuture<void> future)
+{
+    if (!awaitFinished(future))
+        return false;
+    try {
+        future.waitForFinished();
+        return true;
+    } catch (const std::exception &e) {
+        qWarning("%s", e.what());
+        return false;
+    }
+}
+
+std::optional<QString> passwordOf(Installation &inst, const QString &id)
+{
+    return outcome(inst.secure->getPassword(id)).value_or(std::optional<QString>(QStringLiteral("<keyring failed>")));
+}
+
+// The failure of an import that is expected to fail, or null when it succeeded.
+std::exception_ptr importFailure(Installation &inst, const QString &text)
+{
+    QFuture<int> f = inst.backup->importFromJsonString(text);
+    if (!awaitFinished(f))
+        return std::make_exception_ptr(std::runtime_error("the import did not finish"));
+    return failureOf(f);
+}
+
+} // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+
+private:
+    // The store every export test starts from: three Xtream accounts (one whose password was
+    // lost), one playlist account, favorites of all kinds and the settings a user would have.
+    void fill(Installation &inst)
+    {
+        StorageService &s = *inst.storage;
+        Profile home = xtream(idHome, "Home", "http://tv.example.com:8080", "alice", at(2026, 1, 2, 10, 0, 0, 123));
+        home.lastUsedAt = at(2026, 1, 5, 8, 30);
+        home.avatarColorHex = QStringLiteral("#FF8800");
+        home.expiresAt = at(2027, 1, 1);
+        Profile newest = xtream(idNewest, "Newest", "http://d.example.com", "dave", at(2026, 3, 1));
+        newest.lastUsedAt = at(2026, 3, 1);
+        Profile lost = xtream(idLost, "Lost password", "https://b.example.com", "bob", at(2025, 12, 1, 9));
+        Profile playlist;
+        playlist.id = idPlaylist;
+        playlist.name = QStringLiteral("My Playlist");
+        playlist.sourceTypeIndex = 1;
+        playlist.m3uUrl = QStringLiteral("https://example.com/playlist.m3u8");
+        playlist.epgUrl = QStringLiteral("https://example.com/epg.xml");
+        playlist.createdAt = at(2026, 2, 1, 12);
+        playlist.lastUsedAt = at(2026, 2, 1, 12);
+        for (const Profile &p : {home, newest, lost, playlist})
+            s.saveProfile(p);
+
+        MediaRef news = ref("10", ContentKind::Live, "News 10");
+        news.imageUrl = QStringLiteral("http://img.example.com/10.png");
+        news.categoryId = QStringLiteral("3");
+        MediaRef nine = ref("9", ContentKind::Live, "Nine");
+        nine.directUrl = QStringLiteral("http://pl.example.com/9.ts");
+        MediaRef show = ref("7", ContentKind::Series, "Show");
+        show.imageUrl = QStringLiteral("http://img.example.com/s7.jpg");
+        show.categoryId = QStringLiteral("20");
+        show.rating = 8.25;
+        MediaRef film = ref("42", ContentKind::Vod, QString::fromUtf8("Film \"Quoted\" – é"));
+        film.categoryId = QStringLiteral("11");
+        film.rating = 7.5;
+        film.containerExtension = QStringLiteral("mkv");
+        for (const MediaRef &r : {film, show, nine, news})
+            s.addFavorite(r);
+
+        s.setActiveProfileId(idHome);
+        s.setSetting(SettingsKeys::playerBufferSeconds, qint64(30));
+        s.setSetting(SettingsKeys::playerHwDecode, true);
+        s.setSetting(SettingsKeys::parentalEnabled, true);
+        s.setSetting(SettingsKeys::parentalLockedCategories, QStringList{"5", "12"});
+
+        QVERIFY(done(inst.secure->savePassword(idHome, QStringLiteral("pa ss&word \"q\""))));
+        QVERIFY(done(inst.secure->savePassword(idNewest, QStringLiteral("d-pass"))));
+        // A password left behind by a playlist account must not be exported.
+        QVERIFY(done(inst.secure->savePassword(idPlaylist, QStringLiteral("stray"))));
+    }
+
+    QString exportOf(Installation &inst)
+    {
+        return outcome(inst.backup->exportToJsonString()).value_or(QString());
+    }
+
+private slots:
+    void exportHasTheFileLayout()
+    {
+        Installation inst;
+        fill(inst);
+        const QDateTime before = QDateTime::currentDateTime();
+        QString text = exportOf(inst);
+        QVERIFY(!text.isEmpty());
+
+        static const QRegularExpression exportedAt(QStringLiteral("\"exportedAt\": \"([^\"]*)\""));
+        const QRegularExpressionMatch m = exportedAt.match(text);
+        QVERIFY(m.hasMatch());
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}\\.\\d+$"))
+                     .match(m.captured(1)).hasMatch(),
+                 qPrintable(m.captured(1)));
+        const auto moment = IsoDateTime::parse(m.captured(1));
+        QVERIFY(moment && *moment >= before.addMSecs(-1) && *moment <= QDateTime::currentDateTime());
+        text.replace(m.capturedStart(1), m.capturedLength(1), QStringLiteral("@EXPORTED_AT@"));
+
+        QFile fixture(QStringLiteral(BACKUP_FIXTURES "/export.json"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QString expected = QString::fromUtf8(fixture.readAll());
+        if (expected.endsWith(QLatin1Char('\n')))
+            expected.chop(1);
+        QCOMPARE(text, expected);
+    }
+
+    void roundTripIntoAnEmptyInstallation()
+    {
+        Installation source;
+        fill(source);
+        const QString text = exportOf(source);
+
+        Installation target;
+        QCOMPARE(outcome(target.backup->importFromJsonString(text)), std::optional<int>(2));
+
+        QCOMPARE(target.snapshot(), source.snapshot());
+        QCOMPARE(target.storage->getProfiles(), source.storage->getProfiles());
+        QCOMPARE(target.storage->getFavorites(), source.storage->getFavorites());
+        QCOMPARE(target.storage->getActiveProfileId(), std::optional<QString>(idHome));
+        QCOMPARE(target.storage->getInt(SettingsKeys::playerBufferSeconds, 15), qint64(30));
+        QCOMPARE(target.storage->getBool(SettingsKeys::parentalEnabled, false), true);
+        QCOMPARE(target.storage->getTextList(SettingsKeys::parentalLockedCategories, {}), QStringList({"5", "12"}));
+        QCOMPARE(passwordOf(target, idHome), std::optional<QString>(QStringLiteral("pa ss&word \"q\"")));
+        QCOMPARE(passwordOf(target, idNewest), std::optional<QString>(QStringLiteral("d-pass")));
+        QCOMPARE(passwordOf(target, idLost), std::optional<QString>());
+        QCOMPARE(passwordOf(target, idPlaylist), std::optional<QString>());
+
+        // Exporting the restored installation gives the same file again.
+        const auto withoutTime = [](QString t) {
+            return t.remove(QRegularExpression(QStringLiteral("\"exportedAt\": \"[^\"]*\"")));
+        };
+        QCOMPARE(withoutTime(exportOf(target)), withoutTime(text));
+    }
+
+    void importingTwiceEqualsImportingOnce()
+    {
+        Installation source;
+        fill(source);
+        const QString text = exportOf(source);
+
+        Installation once;
+        QCOMPARE(outcome(once.backup->importFromJsonString(text)), std::optional<int>(2));
+        Installation twice;
+        QCOMPARE(outcome(twice.backup->importFromJsonString(text)), std::optional<int>(2));
+        QCOMPARE(outcome(twice.backup->importFromJsonString(text)), std::optional<int>(2));
+
+        QCOMPARE(twice.snapshot(), once.snapshot());
+        QCOMPARE(passwordOf(twice, idHome), passwordOf(once, idHome));
+    }
+
+    void importMergesIntoWhatIsStored()
+    {
+        Installation source;
+        fill(source);
+        const QString text = exportOf(source);
+
+        Installation target;
+        Profile other = xtream(QStringLiteral("44444444-4444-4444-8444-444444444444"), "Other", "http://o", "olga",
+                               at(2024, 5, 5));
+        Profile oldHome = xtream(idHome, "Old name", "http://old", "old", at(2020, 1, 1));
+        target.storage->saveProfile(other);
+        target.storage->saveProfile(oldHome);
+        target.storage->addFavorite(ref("1", ContentKind::Live, "Kept"));
+        target.storage->setSetting(SettingsKeys::playerBufferSeconds, qint64(99));
+        target.storage->setSetting(SettingsKeys::playerAutoNextEpisode, false);
+        QVERIFY(done(target.secure->savePassword(other.id, QStringLiteral("olga-pass"))));
+        QVERIFY(done(target.secure->savePassword(idHome, QStringLiteral("old-pass"))));
+
+        QCOMPARE(outcome(target.backup->importFromJsonString(text)), std::optional<int>(2));
+
+        const std::vector<Profile> profiles = target.storage->getProfiles();
+        QCOMPARE(profiles.size(), size_t(5));
+        QVERIFY(std::find(profiles.begin(), profiles.end(), other) != profiles.end());
+        const auto home = std::find_if(profiles.begin(), profiles.end(), [](const Profile &p) { return p.id == idHome; });
+        QVERIFY(home != profiles.end());
+        QCOMPARE(home->name, QStringLiteral("Home"));
+        QVERIFY(target.storage->isFavorite(QStringLiteral("live:1")));
+        QCOMPARE(target.storage->getFavorites().size(), size_t(5));
+        QCOMPARE(target.storage->getInt(SettingsKeys::playerBufferSeconds, 15), qint64(30));
+        QCOMPARE(target.storage->getBool(SettingsKeys::playerAutoNextEpisode, true), false);
+        QCOMPARE(passwordOf(target, other.id), std::optional<QString>(QStringLiteral("olga-pass")));
+        QCOMPARE(passwordOf(target, idHome), std::optional<QString>(QStringLiteral("pa ss&word \"q\"")));
+    }
+
+    void textThatIsNoBackupChangesNothing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // empty: the parser's own message
+
+        const QString notBackup = BackupService::notABackupMessage;
+        QTest::newRow("array") << QStringLiteral("[{\"credentials\":{\"x\":\"y\"}}]") << notBackup;
+        QTest::newRow("empty array") << QStringLiteral("[]") << notBackup;
+        QTest::newRow("string") << QStringLiteral("\"backup\"") << notBackup;
+        QTest::newRow("number") << QStringLiteral("1") << notBackup;
+        QTest::newRow("null") << QStringLiteral("null") << notBackup;
+        QTest::newRow("empty text") << QString() << QString();
+        QTest::newRow("cut short") << QStringLiteral("{\"profiles\": [") << QString();
+        QTest::newRow("not JSON") << QStringLiteral("profiles=1") << QString();
+    }
+
+    void textThatIsNoBackupChangesNothing()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        Installation inst;
+        fill(inst);
+        const QVariantMap before = inst.snapshot();
+
+        const std::exception_ptr failure = importFailure(inst, text);
+        QVERIFY(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const JsonFormatException &e) {
+            if (message.isEmpty())
+                QVERIFY2(e.message().startsWith(QLatin1String("Not valid JSON: ")), qPrintable(e.message()));
+            else
+                QCOMPARE(e.message(), message);
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+        QCOMPARE(inst.snapshot(), before);
+        QCOMPARE(passwordOf(inst, QStringLiteral("x")), std::optional<QString>());
+    }
+
+    void oddMembersAreSkippedOrKeptAsTheyAre()
+    {
+        Installation inst;
+        const QString text = QStringLiteral(R"({
+          "profiles": [
+            5, "text", null,
+            {"name": "no id", "sourceTypeIndex": 0, "createdAt": "2026-01-01T00:00:00"},
+            {"id": null, "name": "null id", "sourceTypeIndex": 0, "createdAt": "2026-01-01T00:00:00"},
+            {"id": "no-created-at", "name": "broken", "sourceTypeIndex": 0},
+            {"id": "bad-type", "name": "broken", "sourceTypeIndex": "0", "createdAt": "2026-01-01T00:00:00"},
+            {"id": "good", "name": "Good", "sourceTypeIndex": 1, "m3uUrl": "u", "createdAt": "2026-01-01T00:00:00",
+             "note": "kept as it is"}
+          ],
+          "favorites": [
+            {"id": "1", "name": "no kind"},
+            {"id": "2", "kind": null, "name": "null kind"},
+            {"kind": 0, "name": "no id"},
+            [1, 2],
+            {"id": "3", "kind": 1, "name": "Movie", "rating": 6, "extra": true},
+            {"id": "4", "kind": 0, "name": "Channel"}
+          ],
+          "settings": {"parental_pin_hash": "abc", "player_buffer_seconds": 20, "custom": {"a": [1]}},
+          "credentials": {"numeric": 1234, "text": "pw", "object": {"a": 1}},
+          "version": 7
+        })");
+        QCOMPARE(outcome(inst.backup->importFromJsonString(text)), std::optional<int>(3));
+
+        // Only the account that reads back is stored, whole, so the list can always be read.
+        const std::vector<Profile> profiles = inst.storage->getProfiles();
+        QCOMPARE(profiles.size(), size_t(1));
+        QCOMPARE(profiles.front().id, QStringLiteral("good"));
+        QCOMPARE(inst.storage->exportAll().profiles.front().toMap().value("note").toString(),
+                 QStringLiteral("kept as it is"));
+
+        // Favorites without "id" or "kind" are skipped; the rest take the eight-member form.
+        const std::vector<MediaRef> favorites = inst.storage->getFavorites();
+        QCOMPARE(favorites.size(), size_t(2));
+        QCOMPARE(favorites.at(0).favoriteKey(), QStringLiteral("live:4"));
+        QCOMPARE(favorites.at(1).favoriteKey(), QStringLiteral("vod:3"));
+        QCOMPARE(favorites.at(1).rating, 6.0);
+        QCOMPARE(inst.storage->exportAll().favorites.at(1).toMap().keys().size(), 8);
+
+        QVERIFY(!inst.storage->getRawSetting(SettingsKeys::parentalPinHash).isValid());
+        QCOMPARE(inst.storage->getInt(SettingsKeys::playerBufferSeconds, 15), qint64(20));
+        QCOMPARE(inst.storage->getRawSetting(QStringLiteral("custom")).toMap().value("a").toList().size(), 1);
+
+        QCOMPARE(passwordOf(inst, QStringLiteral("numeric")), std::optional<QString>(QStringLiteral("1234")));
+        QCOMPARE(passwordOf(inst, QStringLiteral("text")), std::optional<QString>(QStringLiteral("pw")));
+        QCOMPARE(passwordOf(inst, QStringLiteral("object")), std::optional<QString>(QStringLiteral("{\"a\":1}")));
+    }
+
+    void wrongTypedMembersAreIgnored()
+    {
+        Installation inst;
+        const QString text = QStringLiteral(
+            R"({"profiles": {"id": "x"}, "favorites": "none", "settings": [1], "credentials": ["pw"]})");
+        QCOMPARE(outcome(inst.backup->importFromJsonString(text)), std::optional<int>(0));
+        QCOMPARE(inst.snapshot(), Installation().snapshot());
+    }
+
+    void unreadableFavoriteEndsTheImportWhereItIs()
+    {
+        Installation inst;
+        const QString text = QStringLiteral(R"({
+          "profiles": [{"id": "p", "name": "P", "sourceTypeIndex": 1, "createdAt": "2026-01-01T00:00:00"}],
+          "favorites": [{"id": "1", "kind": 0, "name": "first"}, {"id": "2", "kind": 9, "name": "bad kind"},
+                        {"id": "3", "kind": 0, "name": "after"}],
+          "settings": {"player_buffer_seconds": 20},
+          "credentials": {"p": "pw"}
+        })");
+        const std::exception_ptr failure = importFailure(inst, text);
+        QVERIFY(failure);
+        QVERIFY_THROWS_EXCEPTION(RecordFormatException, std::rethrow_exception(failure));
+
+        QCOMPARE(inst.storage->getProfiles().size(), size_t(1));
+        QVERIFY(inst.storage->isFavorite(QStringLiteral("live:1")));
+        QVERIFY(!inst.storage->isFavorite(QStringLiteral("live:2")));
+        QVERIFY(!inst.storage->isFavorite(QStringLiteral("live:3")));
+        QVERIFY(!inst.storage->getRawSetting(SettingsKeys::playerBufferSeconds).isValid());
+        QCOMPARE(passwordOf(inst, QStringLiteral("p")), std::optional<QString>());
+    }
+
+    void playlistOnlyInstallation()
+    {
+        Installation inst;
+        Profile playlist;
+        playlist.id = idPlaylist;
+        playlist.name = QStringLiteral("List");
+        playlist.sourceTypeIndex = 1;
+        playlist.m3uUrl = QStringLiteral("https://example.com/a.m3u");
+        playlist.createdAt = at(2026, 1, 1);
+        inst.storage->saveProfile(playlist);
+
+        const QString text = exportOf(inst);
+        const QVariantMap root = JsonVariant::parse(text).toMap();
+        QCOMPARE(root.value("credentials").toMap(), QVariantMap());
+        QVERIFY(text.contains(QStringLiteral("\"credentials\": {},")));
+        QCOMPARE(root.value("containsSecrets"), QVariant(true));
+        QCOMPARE(root.value("version"), QVariant(qint64(1)));
+
+        Installation target;
+        QCOMPARE(outcome(target.backup->importFromJsonString(text)), std::optional<int>(0));
+        QCOMPARE(target.storage->getProfiles(), inst.storage->getProfiles());
+    }
+
+    void emptyInstallationExports()
+    {
+        Installation inst;
+        const QVariantMap root = JsonVariant::parse(exportOf(inst)).toMap();
+        QCOMPARE(root.keys(), QStringList({"containsSecrets", "credentials", "exportedAt", "favorites", "profiles",
+                                           "settings", "version"}));
+        QCOMPARE(root.value("profiles").toList(), QVariantList());
+        QCOMPARE(root.value("settings").toMap(), QVariantMap());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"

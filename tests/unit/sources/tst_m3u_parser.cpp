@@ -1,0 +1,177 @@
+#include "data/services/M3uService.h"
+
+#include <QtTest>
+
+namespace {
+
+// One entry per line: id|name|logo|group|url|tvgId|kind, "-" for none.
+QString describe(const std::vector<M3uEntry> &entries)
+{
+    QStringList lines;
+    for (const M3uEntry &e : entries) {
+        lines << QStringList{e.id,
+                             e.name,
+                             e.logoUrl.value_or(QStringLiteral("-")),
+                             e.groupTitle,
+                             e.url,
+                             e.tvgId.value_or(QStringLiteral("-")),
+                             ContentKinds::name(e.kind)}
+                     .join(QLatin1Char('|'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestM3uParser : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parse_data();
+    void parse();
+    void lineEndingsDoNotMatter();
+    void bytesAndTextParseAlike();
+    void bigPlaylistNumbersStraightThrough();
+};
+
+void TestM3uParser::parse_data()
+{
+    QTest::addColumn<QString>("playlist");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("typical entry")
+        << "#EXTM3U\n#EXTINF:-1 tvg-id=\"cnn.us\" tvg-logo=\"http://l/cnn.png\" group-title=\"News\",CNN HD\nhttp://h/live/u/p/1.ts\n"
+        << "m3u_1|CNN HD|http://l/cnn.png|News|http://h/live/u/p/1.ts|cnn.us|live";
+    QTest::newRow("no header line")
+        << "#EXTINF:-1 group-title=\"News\",CNN\nhttp://h/1.ts"
+        << "m3u_1|CNN|-|News|http://h/1.ts|-|live";
+    QTest::newRow("empty attributes")
+        << "#EXTINF:-1 tvg-id=\"\" tvg-logo=\"\" group-title=\"\",Channel One\nhttp://h/1.ts"
+        << "m3u_1|Channel One|-|Uncategorized|http://h/1.ts|-|live";
+    QTest::newRow("commas in the title: cut at the last")
+        << "#EXTINF:-1 group-title=\"Kids\",Tom, Jerry, and Friends\nhttp://h/1.ts"
+        << "m3u_1|and Friends|-|Kids|http://h/1.ts|-|live";
+    QTest::newRow("ends in a comma")
+        << "#EXTINF:-1 tvg-id=\"a\",\nhttp://h/1.ts" << "m3u_1|Unnamed|-|Uncategorized|http://h/1.ts|a|live";
+    QTest::newRow("no comma")
+        << "#EXTINF:-1 tvg-id=\"a\"\nhttp://h/1.ts" << "m3u_1|Unnamed|-|Uncategorized|http://h/1.ts|a|live";
+    QTest::newRow("blank title") << "#EXTINF:-1,   \nhttp://h/1.ts" << "m3u_1|Unnamed|-|Uncategorized|http://h/1.ts|-|live";
+    QTest::newRow("two media lines after one info line")
+        << "#EXTINF:-1 group-title=\"News\",First\nhttp://h/1.ts\nhttp://h/2.ts"
+        << "m3u_1|First|-|News|http://h/1.ts|-|live\nm3u_2|Channel 2|-|Uncategorized|http://h/2.ts|-|live";
+    QTest::newRow("ids count media lines only")
+        << "#EXTM3U\n\n# comment\n#EXTINF:-1,A\nhttp://h/1.ts\n\n#EXTVLCOPT:http-referrer=x\n#EXTINF:-1,B\nhttp://h/2.ts\nhttp://h/3.ts"
+        << "m3u_1|A|-|Uncategorized|http://h/1.ts|-|live\nm3u_2|B|-|Uncategorized|http://h/2.ts|-|live\n"
+           "m3u_3|Channel 3|-|Uncategorized|http://h/3.ts|-|live";
+    QTest::newRow("later info line replaces the earlier")
+        << "#EXTINF:-1 tvg-logo=\"http://old\" group-title=\"Old\",Old\n#EXTINF:-1 tvg-id=\"n\",New\nhttp://h/1.ts"
+        << "m3u_1|New|-|Uncategorized|http://h/1.ts|n|live";
+    QTest::newRow("kinds from the path")
+        << "http://h/MOVIE/u/p/1.mkv\nhttp://h/movies/1.mp4\nhttp://h/series/u/p/2.mkv\nhttp://h/Series/x\nrtmp://h/live"
+        << "m3u_1|Channel 1|-|Uncategorized|http://h/MOVIE/u/p/1.mkv|-|vod\n"
+           "m3u_2|Channel 2|-|Uncategorized|http://h/movies/1.mp4|-|live\n"
+           "m3u_3|Channel 3|-|Uncategorized|http://h/series/u/p/2.mkv|-|series\n"
+           "m3u_4|Channel 4|-|Uncategorized|http://h/Series/x|-|series\n"
+           "m3u_5|Channel 5|-|Uncategorized|rtmp://h/live|-|live";
+    QTest::newRow("lower-case info line is a comment")
+        << "#extinf:-1 group-title=\"News\",Lost\nhttp://h/1.ts" << "m3u_1|Channel 1|-|Uncategorized|http://h/1.ts|-|live";
+    QTest::newRow("attribute names ignore case, last one wins")
+        << "#EXTINF:-1 TVG-LOGO=\"http://a\" Group-Title=\"G1\" tvg-logo=\"http://b\",X\nhttp://h/1.ts"
+        << "m3u_1|X|http://b|G1|http://h/1.ts|-|live";
+    QTest::newRow("attributes inside the title are read")
+        << "#EXTINF:-1 group-title=\"News\",Name group-title=\"Late\"\nhttp://h/1.ts"
+        << "m3u_1|Name group-title=\"Late\"|-|Late|http://h/1.ts|-|live";
+    QTest::newRow("values kept as written, unquoted ones ignored")
+        << "#EXTINF:-1 tvg-id=ignored group-title=\" Spaced, Group \" tvg-logo=\"a&amp;b\",X\nhttp://h/1.ts"
+        << "m3u_1|X|a&amp;b| Spaced, Group |http://h/1.ts|-|live";
+    QTest::newRow("a quote inside a name run starts no attribute")
+        << "#EXTINF:-1 x=\"a\"group-title=\"G\" bad-=\"\" =\"v\",T\nhttp://h/1.ts"
+        << "m3u_1|T|-|G|http://h/1.ts|-|live";
+    QTest::newRow("unterminated value")
+        << "#EXTINF:-1 group-title=\"G\" tvg-logo=\"http://l,T\nhttp://h/1.ts"
+        << "m3u_1|T|-|G|http://h/1.ts|-|live";
+    QTest::newRow("media line trimmed, case kept, pipe headers kept")
+        << "#EXTINF:-1,Name\n   http://H/Live/1.m3u8|User-Agent=Mozilla/5.0   \n"
+        << "m3u_1|Name|-|Uncategorized|http://H/Live/1.m3u8|User-Agent=Mozilla/5.0|-|live";
+    QTest::newRow("byte-order mark and Unicode blanks trimmed")
+        << QString::fromUtf8("\xef\xbb\xbf#EXTM3U\n#EXTINF:-1,\xc2\xa0" "Caf\xc3\xa9\xe2\x80\x83\n\xe3\x80\x80" "http://h/1.ts")
+        << QString::fromUtf8("m3u_1|Caf\xc3\xa9|-|Uncategorized|http://h/1.ts|-|live");
+    QTest::newRow("non-ASCII names and groups")
+        << QString::fromUtf8("#EXTINF:-1 group-title=\"Россия\" tvg-logo=\"http://l/日本.png\",Первый канал [Not 24/7]\nhttp://h/1.ts")
+        << QString::fromUtf8("m3u_1|Первый канал [Not 24/7]|http://l/日本.png|Россия|http://h/1.ts|-|live");
+    QTest::newRow("a media line need not be a URL") << "just words" << "m3u_1|Channel 1|-|Uncategorized|just words|-|live";
+    QTest::newRow("only directives") << "#EXTM3U\n#EXTINF:-1,Orphan\n" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestM3uParser::parse()
+{
+    QFETCH(QString, playlist);
+    QFETCH(QString, expected);
+    QCOMPARE(describe(M3uService::parse(playlist)), expected);
+}
+
+void TestM3uParser::lineEndingsDoNotMatter()
+{
+    const QStringList lines{"#EXTM3U", "#EXTINF:-1 group-title=\"News\",A", "http://h/1.ts", "", "#EXTINF:-1,B",
+                            "http://h/movie/2.mkv", "http://h/3.ts"};
+    const QString unix = lines.join(QLatin1Char('\n'));
+    const QString windows = lines.join(QStringLiteral("\r\n"));
+    const QString oldMac = lines.join(QLatin1Char('\r'));
+    QString mixed;
+    for (int i = 0; i < lines.size(); ++i)
+        mixed += lines[i] + (i % 3 == 0 ? QStringLiteral("\r\n") : (i % 3 == 1 ? QStringLiteral("\r") : QStringLiteral("\n")));
+
+    const QString expected = describe(M3uService::parse(unix));
+    QCOMPARE(M3uService::parse(unix).size(), size_t(3));
+    QCOMPARE(describe(M3uService::parse(windows)), expected);
+    QCOMPARE(describe(M3uService::parse(oldMac)), expected);
+    QCOMPARE(describe(M3uService::parse(mixed)), expected);
+}
+
+void TestM3uParser::bytesAndTextParseAlike()
+{
+    const QString playlist = QString::fromUtf8("#EXTINF:-1 tvg-logo=\"http://l\" group-title=\"Ünï\",Ça va\nhttp://h/1.ts\n");
+    const QByteArray utf8 = playlist.toUtf8();
+    QCOMPARE(describe(M3uService::parseUtf8(QByteArrayView(utf8))), describe(M3uService::parse(playlist)));
+}
+
+void TestM3uParser::bigPlaylistNumbersStraightThrough()
+{
+    // Big enough to be split for parsing; every kind of line ending, stray directives, entries
+    // without an info line, and info lines left without a media line, all across the middle.
+    QByteArray playlist = "#EXTM3U\n";
+    QStringList expected;
+    int n = 0;
+    for (int i = 0; i < 60000; ++i) {
+        const char *eol = i % 7 == 0 ? "\r\n" : (i % 11 == 0 ? "\r" : "\n");
+        const QByteArray number = QByteArray::number(i);
+        if (i % 5 == 0) {
+            playlist += "http://h/movie/u/p/" + number + ".mkv" + eol;
+            ++n;
+            expected << QStringLiteral("m3u_%1|Channel %1|-|Uncategorized|http://h/movie/u/p/%2.mkv|-|vod").arg(n).arg(i);
+            continue;
+        }
+        if (i % 13 == 0)
+            playlist += "#EXTINF:-1,Dropped " + number + eol; // replaced by the next info line
+        playlist += "#EXTINF:-1 tvg-id=\"id" + number + "\" tvg-logo=\"http://logo/" + number +
+                    ".png\" group-title=\"Group " + QByteArray::number(i % 9) + "\",Caf\xc3\xa9 " + number + eol;
+        if (i % 3 == 0)
+            playlist += QByteArray("#EXTVLCOPT:http-user-agent=Test") + eol;
+        playlist += "http://h/live/u/p/" + number + ".ts" + eol;
+        ++n;
+        expected << QStringLiteral("m3u_%1|Café %2|http://logo/%2.png|Group %3|http://h/live/u/p/%2.ts|id%2|live")
+                        .arg(n)
+                        .arg(i)
+                        .arg(i % 9);
+    }
+    QVERIFY(playlist.size() > (6 << 20));
+    const std::vector<M3uEntry> entries = M3uService::parseUtf8(QByteArrayView(playlist));
+    QCOMPARE(int(entries.size()), n);
+    const QStringList actual = describe(entries).split(QLatin1Char('\n'));
+    for (int i = 0; i < n; ++i)
+        QCOMPARE(actual[i], expected[i]);
+}
+
+QTEST_GUILESS_MAIN(TestM3uParser)
+#include "tst_m3u_parser.moc"

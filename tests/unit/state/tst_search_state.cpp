@@ -1,0 +1,100 @@
+#include "StateFixture.h"
+#include "support/TestFutures.h"
+#include "state/ActiveSourceNotifier.h"
+#include "state/SearchStates.h"
+
+#include <QtTest>
+
+// Search over the fake panel's catalogue: channels One, Two, Three; movies Batman Begins,
+// Manhattan; series Mandalorian.
+class TestSearchState : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<StateFixture> f;
+
+    static QStringList names(const std::vector<MediaRef> &refs)
+    {
+        QStringList out;
+        for (const MediaRef &r : refs)
+            out << ContentKinds::name(r.kind) + QLatin1Char(':') + r.name;
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<StateFixture>();
+        QTRY_VERIFY(!f->container->activeSource().loading());
+    }
+    void cleanup() { f.reset(); }
+
+    void matching_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("MAN finds Batman and Manhattan, then the series")
+            << "MAN" << QStringList{"vod:Batman Begins", "vod:Manhattan", "series:Mandalorian"};
+        QTest::newRow("surrounding blanks are trimmed") << "  one " << QStringList{"live:One"};
+        QTest::newRow("live channels come first") << "e" << QStringList{"live:One", "live:Three", "vod:Batman Begins"};
+        QTest::newRow("spaces only") << "   " << QStringList{};
+        QTest::newRow("no match") << "zzz" << QStringList{};
+    }
+
+    void matching()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        QVERIFY(f->signInXtream());
+        auto results = f->container->search().results(query);
+        auto catalog = f->container->search().catalog();
+        QTRY_VERIFY(!catalog->loading());
+        QTRY_COMPARE(names(*results->results()), expected);
+    }
+
+    void resultsFollowTheCatalogueAsItLoads()
+    {
+        f->listDelayMs = 300;
+        QVERIFY(f->signInXtream());
+        auto catalog = f->container->search().catalog();
+        auto results = f->container->search().results(QStringLiteral("batman"));
+        QVERIFY(catalog->loading());
+        QVERIFY(results->results()->empty());
+        QTRY_COMPARE(names(*results->results()), QStringList{QStringLiteral("vod:Batman Begins")});
+        QVERIFY(!catalog->loading());
+    }
+
+    void atMost300ResultsLiveFirst()
+    {
+        QByteArray channels = "[";
+        for (int i = 0; i < 320; ++i)
+            channels += QByteArrayLiteral("{\"stream_id\":") + QByteArray::number(i) +
+                        QByteArrayLiteral(",\"name\":\"Match ") + QByteArray::number(i) + "\"},";
+        channels.chop(1);
+        channels += "]";
+        f->liveStreams = channels;
+        f->vodStreams = R"([{"stream_id":"1","name":"Match movie"}])";
+        QVERIFY(f->signInXtream());
+        auto results = f->container->search().results(QStringLiteral("match"));
+        QTRY_COMPARE(results->results()->size(), size_t(300));
+        for (const MediaRef &ref : *results->results())
+            QCOMPARE(ref.kind, ContentKind::Live);
+        QCOMPARE(results->results()->back().name, QStringLiteral("Match 299"));
+    }
+
+    void failedListIsSearchedAsEmpty()
+    {
+        QVERIFY(f->signInXtream());
+        LocalHttpServer::Response failing;
+        failing.status = 500;
+        f->server.route("/player_api.php", failing);
+        auto results = f->container->search().results(QStringLiteral("a"));
+        auto catalog = f->container->search().catalog();
+        QTRY_VERIFY(!catalog->loading());
+        QTest::qWait(100);
+        QVERIFY(results->results()->empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSearchState)
+#include "tst_search_state.moc"

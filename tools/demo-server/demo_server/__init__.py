@@ -1,0 +1,1 @@
+"""The Telvora demo IPTV server; `tools/demo-server/serve` starts it."""

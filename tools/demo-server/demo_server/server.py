@@ -1,0 +1,649 @@
+"""HTTP side of the demo server: the Xtream Codes player API, playlists, artwork and media."""
+
+import functools
+import html
+import os
+import re
+import select
+import socket
+import threading
+import time
+import urllib.parse
+from email.utils import formatdate
+from http import HTTPStatus
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from . import faults as faultlib
+from . import images, lists
+from .catalogue import LIVE_ID_BASE, Catalogue, php_json
+from .media import EPISODE_FILES, MOVIE_FILES, LiveEncoders, MediaLibrary
+
+LIST_ACTIONS = {"get_live_streams": "live", "get_vod_streams": "vod", "get_series": "series"}
+CATEGORY_ACTIONS = {"get_live_categories": "live", "get_vod_categories": "vod",
+                    "get_series_categories": "series"}
+STREAM_PATH = re.compile(r"^/(live|movie|series)/([^/]*)/([^/]*)/([^/]+)$")
+IMAGE_PATH = re.compile(r"^/images/(logo|cover|still)/(\d+)\.png$"
+                        r"|^/images/poster/vod/(\d+)\.png$"
+                        r"|^/images/backdrop/(vod|series)/(\d+)_(\d)\.png$")
+MEDIA_TYPES = {"mp4": "video/mp4", "mkv": "video/x-matroska"}
+# Shown by panels whose PHP breaks; the reply is cut after the warning.
+BROKEN_REPLY = (b"<br />\n<b>Warning</b>:  mysqli_connect(): (HY000/2002): Connection refused in "
+                b"<b>/home/xtreamcodes/iptv/wwwdir/includes/Database.php</b> on line <b>31</b><br />\n"
+                b'{"user_info":{"username":"demo","auth":')
+PLACEHOLDER_BYTES = lists.PLACEHOLDER.encode()
+STARTED = formatdate(time.time(), usegmt=True)
+
+
+def _local_timezone():
+    try:
+        with open("/etc/timezone", encoding="utf-8") as f:
+            name = f.read().strip()
+            if name:
+                return name
+    except OSError:
+        pass
+    link = os.path.realpath("/etc/localtime")
+    if "zoneinfo/" in link:
+        return link.split("zoneinfo/", 1)[1]
+    return time.tzname[0] or "UTC"
+
+
+class DemoServer(ThreadingHTTPServer):
+    daemon_threads = True
+    request_queue_size = 256
+    allow_reuse_address = True
+
+    def __init__(self, port, size, seed, username, password, fault_specs, media_root=None,
+                 verbose=False, log=print):
+        super().__init__(("127.0.0.1", port), Handler)
+        self.port = self.server_address[1]
+        self.base_url = f"http://127.0.0.1:{self.port}"
+        self.username = username
+        self.password = password
+        self.verbose = verbose
+        self.log = log
+        self.stopping = threading.Event()
+        self.faults = faultlib.Faults(fault_specs)
+        self.plain_base = self.base_url.encode()
+        self.json_base = self.base_url.replace("/", "\\/").encode()
+        self.catalogue = Catalogue(seed, size, lists.PLACEHOLDER)
+        self.media = MediaLibrary(media_root, log=log)
+        self.live = LiveEncoders(self.media.font)
+        self.timezone = _local_timezone()
+        self._render_lists()
+        self._playlists = {}
+        self._playlist_lock = threading.Lock()
+
+    def _render_lists(self):
+        """Every list reply is rendered once; a request only joins the ready fragments."""
+        cat = self.catalogue
+        rendered = lists.render(cat.seed, cat.size, self.media.root)
+        self.category_replies = {kind: php_json(cat.category_list(kind)).encode()
+                                 for kind in CATEGORY_ACTIONS.values()}
+        self.fragments, self.rows, self.by_category = {}, {}, {}
+        for kind, (frags, rows) in rendered.items():
+            groups = {c["id"]: [] for c in cat.categories[kind]}
+            for i, frag in enumerate(frags):
+                home = cat.category_of(kind, i)
+                if home is not None:
+                    groups[home["id"]].append(frag)
+            self.fragments[kind], self.rows[kind], self.by_category[kind] = frags, rows, groups
+
+    def with_address(self, body, escaped):
+        """Puts the server's address where the rendered text holds the placeholder."""
+        return body.replace(PLACEHOLDER_BYTES, self.json_base if escaped else self.plain_base)
+
+    def list_reply(self, kind, category_id):
+        if category_id:
+            frags = self.by_category[kind].get(category_id, [])
+        else:
+            frags = self.fragments[kind]
+        return b"[" + b",".join(frags) + b"]"
+
+    def counts(self):
+        cat = self.catalogue
+        radio = sum(1 for i in range(cat.conf["live"]) if cat.is_radio(i))
+        return {
+            "live": cat.conf["live"], "radio": radio,
+            "live_without_category": sum(1 for i in range(cat.conf["live"])
+                                         if cat.category_of("live", i) is None),
+            "vod": cat.conf["vod"], "series": cat.conf["series"], "episodes": cat.episode_count,
+            "categories": {kind: len(cat.categories[kind]) for kind in CATEGORY_ACTIONS.values()},
+            "empty_categories": {kind: [c["id"] for c in cat.categories[kind] if not c["size"]]
+                                 for kind in CATEGORY_ACTIONS.values()},
+            "items_per_category": {kind: {c["id"]: c["size"] for c in cat.categories[kind]}
+                                   for kind in CATEGORY_ACTIONS.values()},
+            "static_playlist": self.static_playlist_counts(),
+        }
+
+    # ---- playlists -----------------------------------------------------------------------------
+    def playlist(self, kind_of_list, username, password):
+        """The panel playlist (get.php), rendered once per form and kept. Live addresses are
+        always MPEG-TS: this server has no HLS output, whatever "output" asks for."""
+        key = (kind_of_list, username, password)
+        with self._playlist_lock:
+            if key not in self._playlists:
+                self._playlists[key] = self._render_playlist(kind_of_list, username, password)
+            return self._playlists[key]
+
+    def _render_playlist(self, kind_of_list, username, password):
+        cat = self.catalogue
+        plus = kind_of_list == "m3u_plus"
+        base = lists.PLACEHOLDER
+        creds = f"{username}/{password}"
+        lines = ["#EXTM3U"]
+
+        def entry(name, url, tvg_id, logo, group):
+            if plus:
+                clean = name.replace('"', "'")
+                lines.append(f'#EXTINF:-1 tvg-id="{tvg_id}" tvg-name="{clean}" tvg-logo="{logo}" '
+                             f'group-title="{group}",{name}')
+            else:
+                lines.append(f"#EXTINF:-1,{name}")
+            lines.append(url)
+
+        for name, stream_id, epg, icon, group in self.rows["live"]:
+            entry(name, f"{base}/live/{creds}/{stream_id}.ts", epg, icon, group)
+        for name, stream_id, icon, group, ext in self.rows["vod"]:
+            entry(name, f"{base}/movie/{creds}/{stream_id}.{ext or 'mp4'}", "", icon, group)
+        for i, (title, cover, group) in enumerate(self.rows["series"]):
+            for season, episode_id, number, ext in cat.episodes(i):
+                entry(f"{title} S{season:02d} E{number:02d}", f"{base}/series/{creds}/{episode_id}.{ext}",
+                      "", cover, group)
+        return self.with_address(("\n".join(lines) + "\n").encode("utf-8"), escaped=False)
+
+    def static_playlist(self):
+        """A hand-kept-looking playlist file, as people host them: live channels and movies with the
+        usual quirks (player options, an entry without attributes, a URL with a query)."""
+        with self._playlist_lock:
+            if "static" not in self._playlists:
+                self._playlists["static"] = self._render_static()
+            return self._playlists["static"]
+
+    def _render_static(self):
+        base = lists.PLACEHOLDER
+        creds = f"{self.username}/{self.password}"
+        lines = [f'#EXTM3U x-tvg-url="{base}/xmltv.php"']
+        for i, (name, stream_id, epg, icon, group) in enumerate(self.rows["live"]):
+            url = f"{base}/live/{creds}/{stream_id}.ts"
+            if i % 25 == 3:
+                lines.append(f'#EXTINF:-1 tvg-id="" tvg-logo="" group-title="",{name}')
+            else:
+                lines.append(f'#EXTINF:-1 tvg-id="{epg}" tvg-logo="{icon}" group-title="{group}",{name}')
+            if i % 40 == 5:
+                lines.append("#EXTVLCOPT:http-user-agent=TelvoraDemo/1.0")
+            if i % 50 == 7:
+                url += "?token=demo"
+            lines.append(url)
+        lines.append("# a stream somebody added by hand, without an info line")
+        lines.append(f"{base}/live/{creds}/{LIVE_ID_BASE}.ts")
+        for name, stream_id, icon, group, ext in self.rows["vod"]:
+            lines.append(f'#EXTINF:-1 tvg-logo="{icon}" group-title="{group}",{name}')
+            lines.append(f"{base}/movie/{creds}/{stream_id}.{ext or 'mp4'}")
+        return self.with_address(("\r\n".join(lines) + "\r\n").encode("utf-8"), escaped=False)
+
+    def static_playlist_counts(self):
+        conf = self.catalogue.conf
+        return {"live": conf["live"] + 1, "vod": conf["vod"], "series": 0}
+
+    def shutdown_all(self):
+        self.stopping.set()
+        self.media.stop()
+        self.live.stop_all()
+
+
+@functools.lru_cache(maxsize=4096)
+def _artwork(catalogue, kind, ident, extra):
+    cat = catalogue
+    if kind == "logo":
+        index = cat.live_index(ident)
+        if index is None:
+            return None
+        item = cat.live_item(index)
+        return images.channel_logo(item["name"], item["stream_id"], ident)
+    if kind == "poster":
+        index = cat.vod_index(ident)
+        if index is None:
+            return None
+        item = cat.vod_item(index)
+        return images.poster(item["title"], "MOVIE", item["year"], ident)
+    if kind == "cover":
+        index = cat.series_index(ident)
+        if index is None:
+            return None
+        item = cat.series_item(index)
+        return images.poster(item["title"], "SERIES", item["year"], ident)
+    if kind == "still":
+        found = cat.episode_lookup(ident)
+        if found is None:
+            return None
+        series_index, season, number = found
+        return images.episode_still(cat.series_item(series_index)["title"], season, number, ident)
+    if kind in ("backdrop-vod", "backdrop-series"):
+        if kind == "backdrop-vod":
+            index = cat.vod_index(ident)
+            item = cat.vod_item(index) if index is not None else None
+        else:
+            index = cat.series_index(ident)
+            item = cat.series_item(index) if index is not None else None
+        if item is None or extra > 2:
+            return None
+        return images.backdrop(item["title"], extra, ident)
+    return None
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "telvora-demo-server"
+    server: DemoServer
+
+    def version_string(self):
+        return self.server_version
+
+    def log_message(self, format, *args):  # noqa: A002 - the base class names it so
+        if self.server.verbose:
+            super().log_message(format, *args)
+
+    # ---- plumbing ------------------------------------------------------------------------------
+    def do_GET(self):
+        self._route(head=False)
+
+    def do_HEAD(self):
+        self._route(head=True)
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length).decode("utf-8", "replace") if length else ""
+        self._route(head=False, form=body)
+
+    def _route(self, head, form=""):
+        parsed = urllib.parse.urlsplit(self.path)
+        query = dict(urllib.parse.parse_qsl(parsed.query, keep_blank_values=True))
+        if form:
+            query.update(urllib.parse.parse_qsl(form, keep_blank_values=True))
+        path = parsed.path
+        try:
+            if path == "/player_api.php":
+                self._player_api(query)
+            elif path == "/get.php":
+                self._get_playlist(query, head)
+            elif path in ("/playlist/demo.m3u", "/playlist/demo-utf8.m3u"):
+                content_type = "audio/x-mpegurl" + ("; charset=utf-8" if "utf8" in path else "")
+                self._send_bytes(self.server.static_playlist(), content_type, head)
+            elif path.startswith("/images/"):
+                self._image(path, head)
+            elif STREAM_PATH.match(path):
+                self._stream(STREAM_PATH.match(path), head)
+            elif path == "/demo/info":
+                self._info()
+            elif path == "/demo/faults":
+                self._faults(query)
+            elif path in ("/", "/index.html"):
+                self._index(head)
+            else:
+                self._plain(HTTPStatus.NOT_FOUND, "Not found")
+        except (BrokenPipeError, ConnectionResetError, socket.timeout):
+            self.close_connection = True
+
+    def _send(self, status, body, content_type, extra=(), head=False):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        for name, value in extra:
+            self.send_header(name, value)
+        self.end_headers()
+        if not head:
+            self.wfile.write(body)
+
+    def _plain(self, status, text, head=False):
+        self._send(status, (text + "\n").encode(), "text/plain; charset=utf-8", head=head)
+
+    def _json(self, body):
+        if isinstance(body, (dict, list)):
+            body = php_json(body).encode()
+        self._send(HTTPStatus.OK, self.server.with_address(body, escaped=True), "application/json")
+
+    # ---- faults --------------------------------------------------------------------------------
+    def _api_fault(self, action):
+        """Applies the API faults in force; True when the request has been dealt with."""
+        faults = self.server.faults
+        if faults.find("hang", action)[1]:
+            self._hang()
+            return True
+        seconds, slow = faults.find("slow", action)
+        if slow and self.server.stopping.wait(seconds):
+            self.close_connection = True
+            return True
+        status, error = faults.find("error", action)
+        if error:
+            body = f"<html><head><title>{status}</title></head><body><h1>{status}</h1></body></html>\n"
+            self._send(status, body.encode(), "text/html")
+            return True
+        return False
+
+    def _hang(self):
+        """Keeps the connection open without answering until the client gives up."""
+        self.close_connection = True
+        conn = self.connection
+        while not self.server.stopping.is_set():
+            readable, _, _ = select.select([conn], [], [], 0.5)
+            if readable:
+                try:
+                    if not conn.recv(1, socket.MSG_PEEK):
+                        return
+                except OSError:
+                    return
+                time.sleep(0.5)
+
+    def _drop_limit(self):
+        value, on = self.server.faults.find("drop-stream")
+        return value if on else None
+
+    # ---- player API ----------------------------------------------------------------------------
+    def _credentials_ok(self, username, password):
+        return username == self.server.username and password == self.server.password
+
+    def _user_info(self, status):
+        now = int(time.time())
+        active = status == "Active"
+        expires = now + 365 * 86400 if active else now - 3 * 86400
+        return {
+            "user_info": {
+                "username": self.server.username,
+                "password": self.server.password,
+                "message": "Welcome to the Telvora demo server" if active else "",
+                "auth": 1 if active else 0,
+                "status": status,
+                "exp_date": str(expires - expires % 86400),
+                "is_trial": "0",
+                "active_cons": str(self.server.live.count()),
+                "created_at": str(self.server.catalogue.created),
+                "max_connections": "2",
+                "allowed_output_formats": ["m3u8", "ts", "rtmp"],
+            },
+            "server_info": {
+                "url": "127.0.0.1",
+                "port": str(self.server.port),
+                "https_port": "",
+                "server_protocol": "http",
+                "rtmp_port": "",
+                "timezone": self.server.timezone,
+                "timestamp_now": now,
+                "time_now": time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(now)),
+                "process": True,
+            },
+        }
+
+    def _player_api(self, query):
+        action = query.get("action", "")
+        if self._api_fault(action or "login"):
+            return
+        if not self._credentials_ok(query.get("username"), query.get("password")):
+            self._json({"user_info": {"auth": 0}})
+            return
+        status = self.server.faults.account_status()
+        if action == "" or status != "Active":
+            self._json(self._user_info(status))
+            return
+        if self.server.faults.find("invalid-json", action)[1]:
+            self._send(HTTPStatus.OK, BROKEN_REPLY, "application/json")
+            return
+        cat = self.server.catalogue
+        if action in CATEGORY_ACTIONS:
+            self._json(self.server.category_replies[CATEGORY_ACTIONS[action]])
+        elif action in LIST_ACTIONS:
+            self._json(self.server.list_reply(LIST_ACTIONS[action], query.get("category_id", "")))
+        elif action == "get_vod_info":
+            index = cat.vod_index(_number(query.get("vod_id")))
+            self._json(cat.vod_info(index) if index is not None else b'{"info":[]}')
+        elif action == "get_series_info":
+            index = cat.series_index(_number(query.get("series_id")))
+            self._json(cat.series_info(index) if index is not None else cat.series_not_found())
+        elif action in ("get_short_epg", "get_simple_data_table"):
+            index = cat.live_index(_number(query.get("stream_id")))
+            table = action == "get_simple_data_table"
+            limit = _number(query.get("limit"))
+            if limit <= 0:
+                limit = 48 if table else 4
+            if index is None:
+                self._json({"epg_listings": []})
+            else:
+                self._json(cat.short_epg(index, time.time(), max(1, min(limit, 100)), table))
+        else:
+            self._json(b"[]")
+
+    def _get_playlist(self, query, head):
+        if self._api_fault("get.php"):
+            return
+        username, password = query.get("username"), query.get("password")
+        if not self._credentials_ok(username, password):
+            self._plain(HTTPStatus.UNAUTHORIZED, "Invalid username or password", head)
+            return
+        if self.server.faults.account_status() != "Active":
+            self._plain(HTTPStatus.FORBIDDEN, "Account not active", head)
+            return
+        kind = "m3u_plus" if query.get("type", "m3u_plus") == "m3u_plus" else "m3u"
+        body = self.server.playlist(kind, username, password)
+        self._send(HTTPStatus.OK, body, "audio/x-mpegurl",
+                   extra=[("Content-Disposition", 'attachment; filename="playlist.m3u"')], head=head)
+
+    # ---- artwork -------------------------------------------------------------------------------
+    def _image(self, path, head):
+        match = IMAGE_PATH.match(path)
+        body = None
+        if match:
+            if match.group(1):
+                body = _artwork(self.server.catalogue, match.group(1), int(match.group(2)), 0)
+            elif match.group(3):
+                body = _artwork(self.server.catalogue, "poster", int(match.group(3)), 0)
+            else:
+                body = _artwork(self.server.catalogue, f"backdrop-{match.group(4)}",
+                                int(match.group(5)), int(match.group(6)))
+        if body is None:
+            self._plain(HTTPStatus.NOT_FOUND, "Not found", head)
+            return
+        self._send(HTTPStatus.OK, body, "image/png",
+                   extra=[("Cache-Control", "public, max-age=86400"), ("Last-Modified", STARTED)],
+                   head=head)
+
+    # ---- media ---------------------------------------------------------------------------------
+    def _stream(self, match, head):
+        kind, username, password, name = match.groups()
+        username, password = urllib.parse.unquote(username), urllib.parse.unquote(password)
+        if not self._credentials_ok(username, password):
+            self._plain(HTTPStatus.UNAUTHORIZED, "Invalid username or password", head)
+            return
+        if self.server.faults.account_status() != "Active":
+            self._plain(HTTPStatus.FORBIDDEN, "Account not active", head)
+            return
+        stem, _, ext = name.partition(".")
+        ident = _number(stem)
+        cat = self.server.catalogue
+        if kind == "live":
+            index = cat.live_index(ident)
+            if index is None or ext not in ("", "ts"):
+                self._plain(HTTPStatus.NOT_FOUND, "Not found", head)
+                return
+            self._live(index, head)
+            return
+        if kind == "movie":
+            files = MOVIE_FILES.get(ext)
+            found = cat.vod_index(ident) is not None
+            pick = ident
+        else:
+            files = EPISODE_FILES.get(ext)
+            where = cat.episode_lookup(ident)
+            found = where is not None
+            pick = where[2] if found else 0
+        if not files or not found:
+            self._plain(HTTPStatus.NOT_FOUND, "Not found", head)
+            return
+        if not self.server.media.wait(timeout=900):
+            self._plain(HTTPStatus.SERVICE_UNAVAILABLE, f"Media not available: {self.server.media.state}", head)
+            return
+        self._send_file(self.server.media.path(files[pick % len(files)]), MEDIA_TYPES[ext], head)
+
+    def _range(self, size):
+        """(start, end) of a single satisfiable byte range, None for the whole file, or "bad"."""
+        header = self.headers.get("Range")
+        if not header:
+            return None
+        match = re.fullmatch(r"\s*bytes\s*=\s*(\d*)\s*-\s*(\d*)\s*", header)
+        if not match or (not match.group(1) and not match.group(2)):
+            return None                      # several ranges or a malformed one: send it all
+        first, last = match.groups()
+        if first:
+            start = int(first)
+            end = min(int(last), size - 1) if last else size - 1
+            if last and int(last) < start:
+                return None
+        else:
+            start, end = max(0, size - int(last)), size - 1
+            if int(last) == 0:
+                return "bad"
+        if start >= size:
+            return "bad"
+        return start, end
+
+    def _send_file(self, path, content_type, head):
+        size = os.path.getsize(path)
+        wanted = self._range(size)
+        common = [("Accept-Ranges", "bytes"), ("Last-Modified", formatdate(os.path.getmtime(path), usegmt=True))]
+        if wanted == "bad":
+            self._send(HTTPStatus.REQUESTED_RANGE_NOT_SATISFIABLE, b"", content_type,
+                       extra=[("Content-Range", f"bytes */{size}")] + common, head=head)
+            return
+        start, end = wanted if wanted else (0, size - 1)
+        self.send_response(HTTPStatus.PARTIAL_CONTENT if wanted else HTTPStatus.OK)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(end - start + 1))
+        if wanted:
+            self.send_header("Content-Range", f"bytes {start}-{end}/{size}")
+        for name, value in common:
+            self.send_header(name, value)
+        self.end_headers()
+        if head:
+            return
+        count = end - start + 1
+        limit = self._drop_limit()
+        if limit is not None:
+            count = min(count, limit)
+        with open(path, "rb") as f:
+            self.connection.sendfile(f, start, count)
+        if limit is not None and count < end - start + 1:
+            self._cut()
+
+    def _send_bytes(self, body, content_type, head):
+        """In-memory content served like a file: with ranges."""
+        size = len(body)
+        wanted = self._range(size) if size else None
+        extra = [("Accept-Ranges", "bytes"), ("Last-Modified", STARTED)]
+        if wanted == "bad":
+            self._send(HTTPStatus.REQUESTED_RANGE_NOT_SATISFIABLE, b"", content_type,
+                       extra=[("Content-Range", f"bytes */{size}")] + extra, head=head)
+        elif wanted:
+            start, end = wanted
+            self._send(HTTPStatus.PARTIAL_CONTENT, body[start:end + 1], content_type,
+                       extra=[("Content-Range", f"bytes {start}-{end}/{size}")] + extra, head=head)
+        else:
+            self._send(HTTPStatus.OK, body, content_type, extra=extra, head=head)
+
+    def _cut(self):
+        """Ends the connection mid-body, as a stream that drops does."""
+        self.close_connection = True
+        try:
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+    def _live(self, index, head):
+        cat = self.server.catalogue
+        item = cat.live_item(index)
+        process = None
+        if not head:
+            process = self.server.live.open(item["stream_id"], item["name"], cat.is_radio(index))
+            if process is None:
+                self._plain(HTTPStatus.SERVICE_UNAVAILABLE, "Too many live viewers")
+                return
+        # An endless body: no length, the end of the connection ends it.
+        self.send_response(HTTPStatus.OK)
+        self.send_header("Content-Type", "video/mp2t")
+        self.send_header("Cache-Control", "no-cache")
+        self.send_header("Connection", "close")
+        self.close_connection = True
+        if head:
+            self.end_headers()
+            return
+        limit = self._drop_limit()
+        sent = 0
+        try:
+            self.end_headers()
+            source = process.stdout.fileno()
+            while not self.server.stopping.is_set():
+                chunk = os.read(source, 188 * 64)
+                if not chunk:
+                    break
+                if limit is not None and sent + len(chunk) >= limit:
+                    self.wfile.write(chunk[:max(0, limit - sent)])
+                    self._cut()
+                    break
+                self.wfile.write(chunk)
+                sent += len(chunk)
+        except (BrokenPipeError, ConnectionResetError, OSError):
+            pass
+        finally:
+            self.server.live.close(process)
+
+    # ---- control and information ---------------------------------------------------------------
+    def _info(self):
+        server = self.server
+        self._json({
+            "url": server.base_url, "username": server.username, "password": server.password,
+            "size": server.catalogue.size, "seed": server.catalogue.seed,
+            "counts": server.counts(),
+            "media": server.media.state, "media_folder": server.media.folder,
+            "live_viewers": server.live.count(),
+            "faults": [faultlib.describe(f) for f in server.faults.active()],
+        })
+
+    def _faults(self, query):
+        if "set" in query or "clear" in query:
+            specs = [] if "clear" in query else [s for s in query["set"].split(",") if s.strip()]
+            before = self.server.faults.active()
+            try:
+                self.server.faults.replace(specs)
+            except faultlib.FaultError as error:
+                self._send(HTTPStatus.BAD_REQUEST, php_json({"error": str(error)}).encode(),
+                           "application/json")
+                return
+            if self.server.faults.active() != before:
+                self.server.log(f"demo-server: faults now: "
+                                f"{', '.join(map(faultlib.describe, self.server.faults.active())) or 'none'}")
+        self._json({"faults": [faultlib.describe(f) for f in self.server.faults.active()]})
+
+    def _index(self, head):
+        s = self.server
+        api = f"{s.base_url}/player_api.php?username={s.username}&password={s.password}"
+        rows = [
+            ("Xtream Codes server", s.base_url), ("Username", s.username), ("Password", s.password),
+            ("Player API", api),
+            ("Panel playlist", f"{s.base_url}/get.php?username={s.username}&password={s.password}"
+                               "&type=m3u_plus&output=ts"),
+            ("Static playlist", f"{s.base_url}/playlist/demo.m3u"),
+            ("Catalogue and media state", f"{s.base_url}/demo/info"),
+            ("Faults", f"{s.base_url}/demo/faults?set=slow=3 (or clear=1)"),
+        ]
+        body = "<!doctype html><meta charset=utf-8><title>Telvora demo server</title>" \
+               "<h1>Telvora demo IPTV server</h1><table>" + "".join(
+                   f"<tr><th align=left>{html.escape(k)}</th><td><code>{html.escape(v)}</code></td></tr>"
+                   for k, v in rows) + "</table>"
+        self._send(HTTPStatus.OK, body.encode(), "text/html; charset=utf-8", head=head)
+
+
+def _number(text):
+    try:
+        return int(str(text).strip())
+    except (TypeError, ValueError):
+        return -1
+
+
