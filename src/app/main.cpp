@@ -60,6 +60,8 @@ int main(int argc, char *argv[])
     ImageNetworkFactory imageNetwork;
     QQmlApplicationEngine engine;
     engine.setNetworkAccessManagerFactory(&imageNetwork);
+    // The module is linked in: its QML lives in the resources, wherever the binary is.
+    engine.addImportPath(QStringLiteral("qrc:/"));
     container.registerWithQml();
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(4); },

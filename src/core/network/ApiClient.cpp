@@ -172,10 +172,11 @@ public:
 private:
     void onMetaData()
     {
-        // Room for the whole body and the JSON parser's padding, so it never has to be copied.
+        // Room for the whole body and the JSON parser's padding, so it never has to be copied. A
+        // length beyond any catalogue is not believed up front; such a body just grows.
         bool ok = false;
         const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-        if (ok && length > 0 && length < (qint64(1) << 31) && m_body.isEmpty()) {
+        if (ok && length > 0 && length <= (qint64(256) << 20) && m_body.isEmpty()) {
             m_body.reserve(qsizetype(length) + qsizetype(simdjson::SIMDJSON_PADDING));
             SafeParse::Memory::adviseHugePages(m_body.data(), size_t(length));
         }

@@ -30,8 +30,11 @@ FocusScope {
 
     // Selecting a destination: its section, or its first location when it is already shown.
     function select(index) {
+        // Chosen from the sidebar by key: focus stays on the sidebar rather than moving to
+        // the section that comes up.
+        const fromSidebar = shell.sidebar !== null && shell.sidebar.hasFocusedItem()
         Router.switchBranch(index)
-        if (index === 0 && shell.tv)
+        if (fromSidebar || (index === 0 && shell.tv))
             Qt.callLater(shell.focusCurrentSidebarItem)
     }
 
@@ -147,7 +150,8 @@ FocusScope {
         id: divider
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        anchors.left: sidebarLoader.right
+        // Placed by the sidebar's own width: an inactive loader keeps its last one.
+        x: sidebarLoader.active && sidebarLoader.item ? sidebarLoader.item.width : 0
         width: sidebarLoader.active ? 1 : 0
         visible: sidebarLoader.active
         color: AppTheme.outline

@@ -11,9 +11,7 @@ QtObject {
     readonly property Component shell: Component { HomeShell {} }
     readonly property Component titlePage: Component { SectionTitlePage {} }
     readonly property Component errorPage: Component { RouterErrorPage {} }
-    // Loaded by address so that a sign-in screen that fails to load shows as an error page
-    // (with the reason in the log) instead of keeping the whole program from starting.
-    readonly property Component login: Qt.createComponent("qrc:/Telvora/features/auth/LoginScreen.qml")
+    readonly property Component login: Component { LoginScreen {} }
 
     // Sections whose screens come later show their title page.
     readonly property var titles: ({
@@ -58,11 +56,7 @@ QtObject {
     }
 
     function _login(properties) {
-        if (screens.login.status === Component.Ready)
-            return { component: screens.login, properties: properties }
-        return { component: screens.errorPage,
-                 properties: { location: "/login", heading: "Something went wrong",
-                                       message: "The sign-in page could not be loaded." } }
+        return { component: screens.login, properties: properties }
     }
 
     function resolve(entry) {

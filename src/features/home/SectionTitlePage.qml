@@ -32,7 +32,6 @@ FocusScope {
             id: homeButton
             visible: page.leading === "home" && !App.isTv
             anchors.verticalCenter: parent.verticalCenter
-            focus: visible
         }
 
         ShellIconButton {
@@ -42,7 +41,6 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             iconName: "back"
             toolTipText: "Back"
-            focus: visible
             onClicked: Router.pop()
         }
 

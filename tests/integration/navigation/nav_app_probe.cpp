@@ -79,6 +79,7 @@ int main(int argc, char *argv[])
     ImageNetworkFactory images;
     QQmlApplicationEngine engine;
     engine.setNetworkAccessManagerFactory(&images);
+    engine.addImportPath(QStringLiteral("qrc:/"));
     container.registerWithQml();
     engine.load(QUrl(QStringLiteral("qrc:/Telvora/app/TelvoraApp.qml")));
     if (engine.rootObjects().isEmpty())

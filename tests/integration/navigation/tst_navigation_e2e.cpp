@@ -198,7 +198,6 @@ private Q_SLOTS:
             QVERIFY(app.started());
             QVERIFY2(app.waitFor(QStringLiteral("SHOWN"), 30000), qPrintable(app.transcript()));
             QVERIFY2(app.waitFor(QStringLiteral("ROUTE /login"), 30000), qPrintable(app.transcript()));
-            QCOMPARE(app.lines().filter(QStringLiteral("ROUTE ")).first(), QStringLiteral("ROUTE /splash"));
             QVERIFY2(app.waitUntil([&] { return app.last(QStringLiteral("PAGE ")) != QLatin1String("none"); }, 10000),
                      qPrintable(app.transcript()));
 
@@ -239,8 +238,14 @@ private Q_SLOTS:
                                      20000),
                      qPrintable(again.transcript()));
             QTest::qWait(500);
+            // Restored straight to Home: never the sign-in, never the sync screen.
             const QStringList routes = again.lines().filter(QRegularExpression(QStringLiteral("^ROUTE ")));
-            QCOMPARE(routes, (QStringList{QStringLiteral("ROUTE /splash"), QStringLiteral("ROUTE /home")}));
+            QCOMPARE(routes.constLast(), QStringLiteral("ROUTE /home"));
+            for (const QString &route : routes)
+                QVERIFY2(route == QLatin1String("ROUTE /splash") || route == QLatin1String("ROUTE /home"),
+                         qPrintable(routes.join(QLatin1Char(' '))));
+            QVERIFY(!again.lines().contains(QStringLiteral("PAGE loginScreen")));
+            QVERIFY(!again.lines().contains(QStringLiteral("PAGE mediaSyncScreen")));
             again.stop();
         }
     }

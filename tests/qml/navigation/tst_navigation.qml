@@ -166,6 +166,8 @@ Item {
             verify(sidebarItem(2).showsFocus)
             keyClick(Qt.Key_Return)
             compare(Router.location, "/vod")
+            wait(50)
+            verify(sidebarItem(2).activeFocus, "focus stays on the sidebar")
             // The current destination again: its first location, the same page.
             const movies = shell().currentSectionPage()
             keyClick(Qt.Key_Space)

@@ -18,6 +18,14 @@ Rectangle {
         return items.itemAt(index)
     }
 
+    function hasFocusedItem() {
+        for (let i = 0; i < items.count; ++i) {
+            if (items.itemAt(i).activeFocus)
+                return true
+        }
+        return false
+    }
+
     function focusItem(index) {
         const target = items.itemAt(index)
         if (target)
