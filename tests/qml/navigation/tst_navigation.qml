@@ -127,9 +127,16 @@ Item {
             compare(s.sidebarMode, data.mode)
             if (data.mode === "hidden") {
                 compare(s.sidebar, null)
+                // The section takes the whole width.
+                tryVerify(function () { return s.currentSectionPage() !== null }, 2000)
+                compare(s.currentSectionPage().mapToItem(s, 0, 0).x, 0)
+                compare(s.currentSectionPage().width, s.width)
                 return
             }
             tryCompare(s.sidebar, "width", data.width, 2000)
+            // Then the 1-unit divider, then the section.
+            tryVerify(function () { return s.currentSectionPage() !== null }, 2000)
+            compare(s.currentSectionPage().mapToItem(s, 0, 0).x, data.width + 1)
             const current = s.sidebar.itemAt(s.currentIndex)
             verify(current.current)
             compare(current.compact, data.mode === "compact")
