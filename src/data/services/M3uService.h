@@ -25,7 +25,7 @@ public:
 
     // Refuses a URL that is not absolute (scheme, no fragment) with ParseException before any
     // request; download failures are those of ApiClient. Parsing runs on a worker and the future
-    // finishes there (take big lists with takeResult()).
+    // finishes there (take big lists with Futures::takeResult(), never QFuture::takeResult()).
     QFuture<std::vector<M3uEntry>> fetchAndParse(const QString &url) const;
 
     static std::vector<M3uEntry> parse(const QString &text);

@@ -39,7 +39,7 @@ struct XtreamTimeouts {
 // trailing "/") and the credentials from its caller. Failures are the AppException kinds of
 // ApiClient; list calls answer an empty list for a reply that is not an array. List replies are
 // decoded and converted on a worker; the futures finish there (attach continuations with a
-// context object to get back to the UI thread, and take big lists with takeResult()).
+// context object to get back to the UI thread, and take big lists with Futures::takeResult(), never QFuture::takeResult()).
 class XtreamService {
 public:
     using Timeouts = XtreamTimeouts;

@@ -2,6 +2,7 @@
 // M3uService against `tools/demo-server/serve`, started on a free port for this test. ffprobe and
 // plain QNetworkAccessManager requests cover what the services do not do (ranges, live bytes).
 
+#include "core/utils/Futures.h"
 #include "core/network/ApiClient.h"
 #include "core/network/AppException.h"
 #include "data/models/EpgProgram.h"
@@ -41,7 +42,7 @@ template <typename T>
 T resultOf(QFuture<T> future)
 {
     future.waitForFinished();
-    return future.takeResult();
+    return Futures::takeResult(future);
 }
 
 // The failure of a finished future as (kind, message); an empty kind when it succeeded.
