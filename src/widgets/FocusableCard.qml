@@ -37,7 +37,9 @@ Control {
         return key === Qt.Key_Return || key === Qt.Key_Enter || key === Qt.Key_Space || key === Qt.Key_Select
     }
 
-    focusPolicy: Qt.StrongFocus
+    // Keys and screens move focus; a mouse click activates without taking focus, so the focus
+    // highlight stays a sign of keyboard or remote navigation.
+    focusPolicy: Qt.TabFocus
     activeFocusOnTab: true
     hoverEnabled: true
     padding: 0

@@ -59,6 +59,8 @@ FocusScope {
         rightMargin: row.edgeMargin
         topMargin: row.edgeMargin
         bottomMargin: row.edgeMargin
+        // A sideways list does not offset its items by the top margin by itself.
+        contentY: -topMargin
         currentIndex: 0
 
         // Keys move the current item; the row keeps it in sight.

@@ -251,6 +251,10 @@ Item {
             tryVerify(function () { return row.contentWidth > 0 })
             const start = row.contentX
             compare(start, row.minOffset)
+            // The items sit inside the margins, where a focused item has room to grow.
+            const first = row.itemAtIndex(0).mapToItem(row, 0, 0)
+            compare(first.x, row.edgeMargin)
+            compare(first.y, row.edgeMargin)
             // At the start, towards the start: nothing.
             mouseWheel(row, 100, 100, 0, 120)
             compare(row.contentX, start)

@@ -53,6 +53,7 @@ Item {
             root.keysSeenByParent = 0
             parentScope.forceActiveFocus()
             mouseMove(root, root.width - 5, root.height - 5)
+            tryCompare(active, "scale", 1.0)
         }
 
         function test_clickCallsTheCallback() {
@@ -60,6 +61,8 @@ Item {
             compare(root.taps, 1)
             mouseClick(active, 10, 10)
             compare(root.taps, 2)
+            // A click does not take the focus: the highlight belongs to keys and remotes.
+            verify(!active.activeFocus)
         }
 
         function test_activateKeys_data() {
