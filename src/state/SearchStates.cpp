@@ -1,45 +1,24 @@
 #include "state/SearchStates.h"
 
+#include "data/repositories/FavoritesRepository.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
 MediaRef refOf(const LiveChannel &c)
 {
-    MediaRef r;
-    r.id = c.streamId;
-    r.kind = ContentKind::Live;
-    r.name = c.name;
-    r.imageUrl = c.logoUrl;
-    r.categoryId = c.categoryId;
-    r.directUrl = c.directUrl;
-    return r;
+    return MediaRefs::fromLiveChannel(c);
 }
 
 MediaRef refOf(const VodItem &m)
 {
-    MediaRef r;
-    r.id = m.streamId;
-    r.kind = ContentKind::Vod;
-    r.name = m.name;
-    r.imageUrl = m.posterUrl;
-    r.categoryId = m.categoryId;
-    r.rating = m.rating;
-    r.directUrl = m.directUrl;
-    r.containerExtension = m.containerExtension;
-    return r;
+    return MediaRefs::fromVodItem(m);
 }
 
 MediaRef refOf(const SeriesItem &s)
 {
-    MediaRef r;
-    r.id = s.seriesId;
-    r.kind = ContentKind::Series;
-    r.name = s.name;
-    r.imageUrl = s.coverUrl;
-    r.categoryId = s.categoryId;
-    r.rating = s.rating;
-    return r;
+    return MediaRefs::fromSeriesItem(s);
 }
 
 template <typename Record>
