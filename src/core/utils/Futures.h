@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
 #include <QPromise>
 
 #include <exception>
@@ -43,6 +45,30 @@ template <typename T, typename E>
 QFuture<T> failed(const E &error)
 {
     return failed<T>(std::make_exception_ptr(error));
+}
+
+// Runs `handler(future)` on the context's thread once `future` has finished, also when it failed;
+// not at all when the context is gone by then. A future cancelled without an error (its producer
+// went away) reaches the handler as a failed one, so that no step mistakes it for success.
+template <typename T, typename Handler>
+void whenFinished(const QFuture<T> &future, QObject *context, Handler handler)
+{
+    auto *watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                     [watcher, handler = std::move(handler)]() mutable {
+                         watcher->deleteLater();
+                         QFuture<T> finished = watcher->future();
+                         if (finished.isCanceled()) {
+                             try {
+                                 finished.waitForFinished(); // rethrows the error it failed with, if any
+                                 finished = failed<T>(
+                                     std::runtime_error("The operation was cancelled before it finished."));
+                             } catch (...) {
+                             }
+                         }
+                         handler(finished);
+                     });
+    watcher->setFuture(future);
 }
 
 // Moves the result out of a finished future (rethrowing its failure) without copying it.

@@ -21,30 +21,6 @@
 
 namespace {
 
-// Runs `handler(future)` on the context's thread once `future` has finished, also when it failed;
-// not at all when the context is gone by then. A future cancelled without an error (its producer
-// went away) reaches the handler as a failed one, so that no step mistakes it for success.
-template <typename T, typename Handler>
-void whenFinished(const QFuture<T> &future, QObject *context, Handler handler)
-{
-    auto *watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
-                     [watcher, handler = std::move(handler)]() mutable {
-                         watcher->deleteLater();
-                         QFuture<T> finished = watcher->future();
-                         if (finished.isCanceled()) {
-                             try {
-                                 finished.waitForFinished(); // rethrows the error it failed with, if any
-                                 finished = Futures::failed<T>(
-                                     std::runtime_error("The operation was cancelled before it finished."));
-                             } catch (...) {
-                             }
-                         }
-                         handler(finished);
-                     });
-    watcher->setFuture(future);
-}
-
 template <typename T>
 std::shared_ptr<QPromise<T>> startedPromise()
 {
@@ -151,7 +127,7 @@ QFuture<void> AuthRepository::checkPlaylist(const QString &m3uUrl)
         failWithCurrent(*promise);
         return promise->future();
     }
-    whenFinished(fetched, this, [promise](QFuture<std::vector<M3uEntry>> finished) {
+    Futures::whenFinished(fetched, this, [promise](QFuture<std::vector<M3uEntry>> finished) {
         try {
             // The entries are not kept: the catalogue loads them again when it needs them. Read in
             // place, not taken: takeResult() resets the future's state in Qt 6.4, and the worker's
@@ -179,7 +155,7 @@ QFuture<Profile> AuthRepository::addXtreamProfile(const QString &name, const QSt
         failWithCurrent(*promise);
         return promise->future();
     }
-    whenFinished(auth, this, [this, promise, name, password, url, username](QFuture<XtreamAuthInfo> finished) {
+    Futures::whenFinished(auth, this, [this, promise, name, password, url, username](QFuture<XtreamAuthInfo> finished) {
         Profile profile;
         try {
             const XtreamAuthInfo info = finished.result();
@@ -194,7 +170,7 @@ QFuture<Profile> AuthRepository::addXtreamProfile(const QString &name, const QSt
         } catch (...) {
             return failWithCurrent(*promise);
         }
-        whenFinished(m_secureStorage.savePassword(profile.id, password), this,
+        Futures::whenFinished(m_secureStorage.savePassword(profile.id, password), this,
                      [this, promise, profile](QFuture<void> saved) {
                          try {
                              saved.waitForFinished();
@@ -214,7 +190,7 @@ QFuture<Profile> AuthRepository::addM3uProfile(const std::optional<QString> &epg
                                                const QString &name)
 {
     auto promise = startedPromise<Profile>();
-    whenFinished(checkPlaylist(m3uUrl), this, [this, promise, epgUrl, m3uUrl, name](QFuture<void> checked) {
+    Futures::whenFinished(checkPlaylist(m3uUrl), this, [this, promise, epgUrl, m3uUrl, name](QFuture<void> checked) {
         Profile profile;
         try {
             checked.waitForFinished();
@@ -249,7 +225,7 @@ QFuture<Profile> AuthRepository::updateXtreamProfile(const Profile &existing, co
         failWithCurrent(*promise);
         return promise->future();
     }
-    whenFinished(auth, this, [this, promise, existing, name, password, url, username](QFuture<XtreamAuthInfo> finished) {
+    Futures::whenFinished(auth, this, [this, promise, existing, name, password, url, username](QFuture<XtreamAuthInfo> finished) {
         Profile profile;
         try {
             const XtreamAuthInfo info = finished.result();
@@ -265,7 +241,7 @@ QFuture<Profile> AuthRepository::updateXtreamProfile(const Profile &existing, co
         } catch (...) {
             return failWithCurrent(*promise);
         }
-        whenFinished(m_secureStorage.savePassword(profile.id, password), this,
+        Futures::whenFinished(m_secureStorage.savePassword(profile.id, password), this,
                      [this, promise, profile](QFuture<void> saved) {
                          try {
                              saved.waitForFinished();
@@ -284,7 +260,7 @@ QFuture<Profile> AuthRepository::updateM3uProfile(const std::optional<QString> &
                                                   const QString &m3uUrl, const QString &name)
 {
     auto promise = startedPromise<Profile>();
-    whenFinished(checkPlaylist(m3uUrl), this, [this, promise, epgUrl, existing, m3uUrl, name](QFuture<void> checked) {
+    Futures::whenFinished(checkPlaylist(m3uUrl), this, [this, promise, epgUrl, existing, m3uUrl, name](QFuture<void> checked) {
         Profile profile;
         try {
             checked.waitForFinished();
@@ -309,7 +285,7 @@ QFuture<Profile> AuthRepository::updateM3uProfile(const std::optional<QString> &
 QFuture<void> AuthRepository::deleteProfile(const QString &id)
 {
     auto promise = startedPromise<void>();
-    whenFinished(m_secureStorage.deletePassword(id), this, [this, promise, id](QFuture<void> deleted) {
+    Futures::whenFinished(m_secureStorage.deletePassword(id), this, [this, promise, id](QFuture<void> deleted) {
         try {
             deleted.waitForFinished();
             m_storage.deleteProfile(id);
@@ -363,7 +339,7 @@ QFuture<std::optional<ActiveSource>> AuthRepository::restoreActiveSource()
         promise->finish();
         return promise->future();
     }
-    whenFinished(resolveSource(*active), this, [promise](QFuture<ActiveSource> resolved) {
+    Futures::whenFinished(resolveSource(*active), this, [promise](QFuture<ActiveSource> resolved) {
         try {
             promise->addResult(std::optional<ActiveSource>(resolved.result()));
         } catch (...) {
@@ -382,7 +358,7 @@ QFuture<ActiveSource> AuthRepository::resolveSource(const Profile &profile)
         promise->finish();
         return promise->future();
     }
-    whenFinished(m_secureStorage.getPassword(profile.id), this, [promise, profile](QFuture<std::optional<QString>> read) {
+    Futures::whenFinished(m_secureStorage.getPassword(profile.id), this, [promise, profile](QFuture<std::optional<QString>> read) {
         try {
             promise->addResult(ActiveSource{profile, read.result()});
         } catch (...) {

@@ -30,30 +30,6 @@ const QString kSettings = QStringLiteral("settings");
 const QString kCredentials = QStringLiteral("credentials");
 const QString kContainsSecrets = QStringLiteral("containsSecrets");
 
-// Runs `handler(future)` on the context's thread once `future` has finished, also when it failed;
-// not at all when the context is gone by then. A future cancelled without an error (its producer
-// went away) reaches the handler as a failed one, so that no step mistakes it for success.
-template <typename T, typename Handler>
-void whenFinished(const QFuture<T> &future, QObject *context, Handler handler)
-{
-    auto *watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
-                     [watcher, handler = std::move(handler)]() mutable {
-                         watcher->deleteLater();
-                         QFuture<T> finished = watcher->future();
-                         if (finished.isCanceled()) {
-                             try {
-                                 finished.waitForFinished(); // rethrows the error it failed with, if any
-                                 finished = Futures::failed<T>(
-                                     std::runtime_error("The operation was cancelled before it finished."));
-                             } catch (...) {
-                             }
-                         }
-                         handler(finished);
-                     });
-    watcher->setFuture(future);
-}
-
 template <typename T>
 void failWith(QPromise<T> &promise, std::exception_ptr error)
 {
@@ -84,7 +60,7 @@ void readNextPassword(SecureStorageService &secure, QObject *context, std::share
         return;
     }
     const QString id = state->xtreamIds[state->next++];
-    whenFinished(secure.getPassword(id), context,
+    Futures::whenFinished(secure.getPassword(id), context,
                  [&secure, context, state, promise, id](QFuture<std::optional<QString>> read) {
                      try {
                          if (const std::optional<QString> password = read.result()) {
@@ -113,7 +89,7 @@ void writeNextPassword(SecureStorageService &secure, QObject *context, std::shar
         return;
     }
     const auto &[id, password] = state->credentials[state->next++];
-    whenFinished(secure.savePassword(id, password), context, [&secure, context, state, promise](QFuture<void> write) {
+    Futures::whenFinished(secure.savePassword(id, password), context, [&secure, context, state, promise](QFuture<void> write) {
         try {
             write.waitForFinished();
         } catch (...) {
