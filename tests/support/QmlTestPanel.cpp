@@ -1,16 +1,26 @@
 #include "support/QmlTestPanel.h"
 
+#include <QUrlQuery>
+
+using Response = LocalHttpServer::Response;
+
 QmlTestPanel::QmlTestPanel(QObject *parent) : QObject(parent)
 {
-    m_server.listen();
+    if (!m_server.listen())
+        qFatal("the test panel cannot listen: %s", qPrintable(m_server.errorString()));
+    m_server.route("/player_api.php", [this](const LocalHttpServer::Request &request) { return answerPanel(request); });
     m_server.route("/list.m3u", [this](const LocalHttpServer::Request &) {
-        auto response = LocalHttpServer::Response::withBody(
+        return delayed(Response::withBody(
             "#EXTM3U\n#EXTINF:-1 tvg-logo=\"\" group-title=\"News\",Morning News\nhttp://127.0.0.1:9/live/1.ts\n"
             "#EXTINF:-1 group-title=\"Sport\",Match Day\nhttp://127.0.0.1:9/live/2.ts\n"
             "#EXTINF:-1 group-title=\"Films\",Old Movie\nhttp://127.0.0.1:9/movie/u/p/3.mp4\n",
-            "audio/x-mpegurl");
-        return m_delayMs > 0 ? LocalHttpServer::Response::delayed(response, m_delayMs) : response;
+            "audio/x-mpegurl"));
     });
+}
+
+QString QmlTestPanel::url() const
+{
+    return m_server.baseUrl();
 }
 
 QString QmlTestPanel::playlistUrl() const
@@ -24,4 +34,58 @@ int QmlTestPanel::playlistDownloads() const
     for (const auto &request : m_server.requests())
         n += request.path() == "/list.m3u" ? 1 : 0;
     return n;
+}
+
+int QmlTestPanel::requestCount() const
+{
+    return int(m_server.requests().size());
+}
+
+int QmlTestPanel::requestsFor(const QString &action) const
+{
+    int n = 0;
+    for (const auto &request : m_server.requests()) {
+        const QUrlQuery query(QString::fromUtf8(request.query()));
+        n += query.queryItemValue(QStringLiteral("action")) == action ? 1 : 0;
+    }
+    return n;
+}
+
+Response QmlTestPanel::answerPanel(const LocalHttpServer::Request &request) const
+{
+    const QUrlQuery query(QString::fromUtf8(request.query()));
+    if (query.queryItemValue(QStringLiteral("username")) != QLatin1String("user") ||
+        query.queryItemValue(QStringLiteral("password")) != QLatin1String("pass"))
+        return delayed(Response::json(R"({"user_info":{"auth":0}})"));
+    const QString action = query.queryItemValue(QStringLiteral("action"));
+    if (action.isEmpty())
+        return delayed(Response::json(
+            R"({"user_info":{"auth":1,"status":"Active","exp_date":"1893456000"},"server_info":{}})"));
+    return delayed(answerList(action), m_listDelayMs);
+}
+
+Response QmlTestPanel::answerList(const QString &action) const
+{
+    if (action == QLatin1String("get_live_categories"))
+        return Response::json(R"([{"category_id":"5","category_name":"News"}])");
+    if (action == QLatin1String("get_vod_categories") || action == QLatin1String("get_series_categories"))
+        return Response::json(R"([{"category_id":"7","category_name":"Drama"}])");
+    if (action == QLatin1String("get_live_streams"))
+        return Response::json(R"([{"stream_id":1,"name":"News One","category_id":"5"}])");
+    if (action == QLatin1String("get_series")) {
+        if (m_failSeries)
+            return Response::withStatus(500, "down");
+        QByteArray items = "[";
+        for (int i = 1; i <= 12; ++i)
+            items += (i > 1 ? "," : "") + QByteArray(R"({"series_id":")") + QByteArray::number(i) +
+                     R"(","name":"Series )" + QByteArray::number(i) + R"(","category_id":"7"})";
+        return Response::json(items + "]");
+    }
+    return Response::json("[]");
+}
+
+Response QmlTestPanel::delayed(Response response, int extraMs) const
+{
+    const int ms = m_delayMs + extraMs;
+    return ms > 0 ? Response::delayed(std::move(response), ms) : response;
 }

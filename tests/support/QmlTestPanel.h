@@ -4,20 +4,41 @@
 
 #include <QObject>
 
-// A local playlist server for Qt Quick Tests: `TestPanel.playlistUrl` serves a small playlist,
-// answered after `delayMs`, so a test can sign in and watch states load.
+// A local IPTV service for Qt Quick Tests, exposed as `TestPanel` (import TelvoraTest): a fake
+// Xtream Codes panel at `url` that accepts user / pass (one live channel, no movies, twelve
+// series) and a small playlist at `playlistUrl`. Answers can be slowed down and the series
+// list made to fail, so a test can watch states load and fail.
 class QmlTestPanel : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QString url READ url CONSTANT)
     Q_PROPERTY(QString playlistUrl READ playlistUrl CONSTANT)
-    Q_PROPERTY(int delayMs MEMBER m_delayMs)
+    // Holds every answer back this long.
+    Q_PROPERTY(int delayMs MEMBER m_delayMs NOTIFY changed)
+    // Holds the panel's list answers back this long (on top of delayMs).
+    Q_PROPERTY(int listDelayMs MEMBER m_listDelayMs NOTIFY changed)
+    Q_PROPERTY(bool failSeries MEMBER m_failSeries NOTIFY changed)
     Q_PROPERTY(int playlistDownloads READ playlistDownloads)
 
 public:
     explicit QmlTestPanel(QObject *parent = nullptr);
+    QString url() const;
     QString playlistUrl() const;
     int playlistDownloads() const;
 
+    // Requests that reached the server so far, and those of one panel action.
+    Q_INVOKABLE int requestCount() const;
+    Q_INVOKABLE int requestsFor(const QString &action) const;
+
+Q_SIGNALS:
+    void changed();
+
 private:
+    LocalHttpServer::Response answerPanel(const LocalHttpServer::Request &request) const;
+    LocalHttpServer::Response answerList(const QString &action) const;
+    LocalHttpServer::Response delayed(LocalHttpServer::Response response, int extraMs = 0) const;
+
     LocalHttpServer m_server;
     int m_delayMs = 0;
+    int m_listDelayMs = 0;
+    bool m_failSeries = false;
 };

@@ -1,6 +1,7 @@
 // Entry point of every Qt Quick Test executable: the app's QML module is linked in statically,
-// and a state container over a fresh store in a temporary folder serves the state singletons
-// and watch elements, as in the program.
+// and a state container over a fresh store in a temporary folder and a keyring collection of
+// its own serves the state singletons and watch elements, as in the program. `TestPanel`
+// (import TelvoraTest) is a local IPTV service the tests sign in to.
 #include "app/AppContainer.h"
 #include "data/services/StorageService.h"
 #include "support/QmlTestPanel.h"
@@ -10,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
@@ -30,7 +32,9 @@ public Q_SLOTS:
         m_storage = std::make_unique<StorageService>(m_dir->path());
         m_storage->init();
         AppContainer::Options options;
-        options.keyringService = QStringLiteral("TelvoraQmlTest-%1").arg(QCoreApplication::applicationPid());
+        options.keyringService = QStringLiteral("TelvoraQmlTest-%1-%2")
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(QRandomGenerator::global()->generate());
         m_container = std::make_unique<AppContainer>(m_storage.get(), false, options);
         m_container->registerWithQml();
         m_panel = std::make_unique<QmlTestPanel>();

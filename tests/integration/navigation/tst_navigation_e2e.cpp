@@ -151,7 +151,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            QFAIL("this test needs an X server (scripts/test starts Xvfb)");
+            QFAIL("this test needs an X server (CTest starts an Xvfb for each test)");
         QVERIFY2(!run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("command -v xdotool")}).isEmpty(),
                  "xdotool is needed (scripts/setup installs it)");
         const QString serve = QStringLiteral(TELVORA_SOURCE_DIR "/tools/demo-server/serve");

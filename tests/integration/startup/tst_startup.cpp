@@ -52,7 +52,7 @@ private Q_SLOTS:
     void firstStartCreatesTheBoxesAndShowsTheWindow()
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            QFAIL("this test needs an X server (scripts/test starts Xvfb)");
+            QFAIL("this test needs an X server (CTest starts an Xvfb for each test)");
         QTemporaryDir home;
         QVERIFY(home.isValid());
         QProcess app;

@@ -1,6 +1,7 @@
 import Telvora
 import QtQuick
 import QtTest
+import TelvoraTest
 
 // The login screen over the real account state: the checks that keep a form from being sent,
 // the keys, sign-in against a local panel, saved accounts, removal and editing. The functions
@@ -47,7 +48,7 @@ Item {
         function init() {
             operations.clear()
             test.messagesSeen = []
-            AuthPanel.delayMs = 0
+            TestPanel.delayMs = 0
         }
 
         function open(properties) {
@@ -99,7 +100,7 @@ Item {
             wait(150)
             verify(!ActiveSourceState.loading)
             compare(operations.count, 0)
-            compare(AuthPanel.requestCount(), requestsBefore)
+            compare(TestPanel.requestCount(), requestsBefore)
         }
 
         function test_01_firstStartShowsTheSignInForms() {
@@ -139,7 +140,7 @@ Item {
                   messages: { xtreamServer: "Enter a full URL, e.g. http://your-server.com:8080" } },
                 { tag: "ftp server", server: "ftp://example.com", username: "user", password: "pass",
                   messages: { xtreamServer: "Enter a full URL, e.g. http://your-server.com:8080" } },
-                { tag: "no username", server: AuthPanel.url, username: " ", password: "pass",
+                { tag: "no username", server: TestPanel.url, username: " ", password: "pass",
                   messages: { xtreamUsername: "Username is required" } },
                 { tag: "nothing at all", server: "", username: "", password: "",
                   messages: { xtreamServer: "Server URL is required", xtreamUsername: "Username is required",
@@ -150,7 +151,7 @@ Item {
         function test_02_xtreamChecks(data) {
             const screen = open()
             fillXtream(screen, data)
-            const before = AuthPanel.requestCount()
+            const before = TestPanel.requestCount()
             click(screen, field(screen, "xtreamSubmit"))
             for (const name of ["xtreamServer", "xtreamUsername", "xtreamPassword"]) {
                 const expected = data.messages[name] || ""
@@ -191,7 +192,7 @@ Item {
             verify(findChild(screen, "m3uForm").visible)
             verify(!findChild(screen, "xtreamForm").visible)
             field(screen, "m3uUrl").text = data.url
-            const before = AuthPanel.requestCount()
+            const before = TestPanel.requestCount()
             if (data.message.length > 0) {
                 click(screen, field(screen, "m3uSubmit"))
                 compare(field(screen, "m3uUrl").errorText, data.message)
@@ -272,7 +273,7 @@ Item {
             // Keyboard only: type, move on with the action key, submit from the password.
             typeText("Den")
             keyClick(Qt.Key_Return)
-            field(screen, "xtreamServer").text = AuthPanel.url
+            field(screen, "xtreamServer").text = TestPanel.url
             keyClick(Qt.Key_Return)
             typeText("user")
             keyClick(Qt.Key_Return)
@@ -290,7 +291,7 @@ Item {
 
         function test_09_signInSavesTheAccount() {
             const screen = open()
-            fillXtream(screen, { name: "Home", server: AuthPanel.url, username: "user", password: "pass" })
+            fillXtream(screen, { name: "Home", server: TestPanel.url, username: "user", password: "pass" })
             field(screen, "xtreamSubmit").forceActiveFocus()
             keyClick(Qt.Key_Return)
             tryCompare(operations, "count", 1, 10000)
@@ -303,7 +304,7 @@ Item {
 
         function test_10_savedAccountChips() {
             // A second account, a playlist.
-            ActiveSourceState.requestLoginM3u("", AuthPanel.playlistUrl, "Films")
+            ActiveSourceState.requestLoginM3u("", TestPanel.playlistUrl, "Films")
             tryCompare(operations, "count", 1, 10000)
             tryCompare(ProfilesState, "count", 2)
             const screen = open()
@@ -340,8 +341,8 @@ Item {
 
         function test_11_busyScreenSendsNothingMore() {
             const screen = open()
-            AuthPanel.delayMs = 1500
-            fillXtream(screen, { name: "Slow", server: AuthPanel.url, username: "user", password: "pass" })
+            TestPanel.delayMs = 1500
+            fillXtream(screen, { name: "Slow", server: TestPanel.url, username: "user", password: "pass" })
             field(screen, "xtreamSubmit").forceActiveFocus()
             keyClick(Qt.Key_Space)
             tryVerify(function () { return ActiveSourceState.loading }, 2000)
@@ -370,8 +371,8 @@ Item {
 
         function test_11b_focusComesBackToTheSubmitButton() {
             const screen = open()
-            AuthPanel.delayMs = 800
-            fillXtream(screen, { server: AuthPanel.url, username: "user", password: "wrong" })
+            TestPanel.delayMs = 800
+            fillXtream(screen, { server: TestPanel.url, username: "user", password: "wrong" })
             const submit = field(screen, "xtreamSubmit")
             submit.forceActiveFocus()
             keyClick(Qt.Key_Return)
@@ -431,7 +432,7 @@ Item {
             compare(field(screen, "xtreamSubmit").text, "Save changes")
             verify(findChild(screen, "xtreamForm").visible)
             compare(field(screen, "xtreamName").text, "Home")
-            compare(field(screen, "xtreamServer").text, AuthPanel.url)
+            compare(field(screen, "xtreamServer").text, TestPanel.url)
             compare(field(screen, "xtreamUsername").text, "user")
             // The password comes from the keyring.
             tryCompare(field(screen, "xtreamPassword"), "text", "pass", 5000)
@@ -466,14 +467,14 @@ Item {
             verify(findChild(screen, "m3uForm").visible)
             verify(!findChild(screen, "xtreamForm").visible)
             compare(field(screen, "m3uName").text, "Films")
-            compare(field(screen, "m3uUrl").text, AuthPanel.playlistUrl)
+            compare(field(screen, "m3uUrl").text, TestPanel.playlistUrl)
             compare(field(screen, "m3uEpg").text, "")
             compare(field(screen, "m3uSubmit").text, "Save changes")
             // Checks run in edit mode too.
             field(screen, "m3uUrl").text = ""
             click(screen, field(screen, "m3uSubmit"))
             compare(field(screen, "m3uUrl").errorText, "Playlist URL is required")
-            verifyNothingSent(AuthPanel.requestCount())
+            verifyNothingSent(TestPanel.requestCount())
         }
 
         function test_16_backLeavesPushedPagesOnly_data() {

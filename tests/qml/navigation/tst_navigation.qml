@@ -1,6 +1,7 @@
 import Telvora
 import QtQuick
 import QtTest
+import TelvoraTest
 
 // The navigator over the real router and state: from the sign-in through media sync into the
 // home shell, then the shell itself. The functions run in order and build on each other.
