@@ -61,6 +61,9 @@ Response QmlTestPanel::answerPanel(const LocalHttpServer::Request &request) cons
     if (action.isEmpty())
         return delayed(Response::json(
             R"({"user_info":{"auth":1,"status":"Active","exp_date":"1893456000"},"server_info":{}})"));
+    // A failing series list answers at once, so it fails while the other lists still load.
+    if (action == QLatin1String("get_series") && m_failSeries)
+        return delayed(Response::withStatus(500, "down"));
     return delayed(answerList(action), m_listDelayMs);
 }
 
@@ -73,8 +76,6 @@ Response QmlTestPanel::answerList(const QString &action) const
     if (action == QLatin1String("get_live_streams"))
         return Response::json(R"([{"stream_id":1,"name":"News One","category_id":"5"}])");
     if (action == QLatin1String("get_series")) {
-        if (m_failSeries)
-            return Response::withStatus(500, "down");
         QByteArray items = "[";
         for (int i = 1; i <= 12; ++i)
             items += (i > 1 ? "," : "") + QByteArray(R"({"series_id":")") + QByteArray::number(i) +

@@ -14,7 +14,8 @@ class QmlTestPanel : public QObject {
     Q_PROPERTY(QString playlistUrl READ playlistUrl CONSTANT)
     // Holds every answer back this long.
     Q_PROPERTY(int delayMs MEMBER m_delayMs NOTIFY changed)
-    // Holds the panel's list answers back this long (on top of delayMs).
+    // Holds the panel's list answers back this long (on top of delayMs); a failing series list
+    // is not held back.
     Q_PROPERTY(int listDelayMs MEMBER m_listDelayMs NOTIFY changed)
     Q_PROPERTY(bool failSeries MEMBER m_failSeries NOTIFY changed)
     Q_PROPERTY(int playlistDownloads READ playlistDownloads)
