@@ -2,21 +2,39 @@ pragma Singleton
 import QtQuick
 
 // Our own line icons on a 24-unit grid: each is an SVG path drawn with round strokes, or filled
-// where `filled` says so. AppIcon turns a name into a crisp, coloured image.
+// where `solid` says so; section icons also have a filled look. AppIcon turns a name into a
+// crisp, coloured image.
 QtObject {
     readonly property var glyphs: ({
         "search": { d: "M17 10.5A6.5 6.5 0 1 1 4 10.5A6.5 6.5 0 1 1 17 10.5ZM15.3 15.3L20.5 20.5" },
         "close": { d: "M6 6L18 18M18 6L6 18" },
         "check": { d: "M5 12.5L10 17.5L19 7" },
+        // Section icons: a `body` part is filled in the filled look (the selected section), a
+        // `cut` part is then drawn over it in the cut colour, a `dot` part is always filled.
+        "home": { parts: [{ d: "M3.5 10.4 L12 3.5 L20.5 10.4 L20.5 20.5 L14.6 20.5 L14.6 14.4 L9.4 14.4 L9.4 20.5 L3.5 20.5 Z", body: true }] },
+        "live": { parts: [{ d: "M4.5 7.5 L19.5 7.5 Q21 7.5 21 9 L21 18.5 Q21 20 19.5 20 L4.5 20 Q3 20 3 18.5 L3 9 Q3 7.5 4.5 7.5 Z", body: true },
+                          { d: "M8 3 L12 7.2 L16 3" }] },
+        "movies": { parts: [{ d: "M3 10 L21 10 L21 19 Q21 20.5 19.5 20.5 L4.5 20.5 Q3 20.5 3 19 Z", body: true },
+                            { d: "M3.2 8.6 L2.6 5.9 Q2.4 4.6 3.7 4.3 L18.6 1.1 Q19.9 0.9 20.2 2.2 L20.7 4.9 Z", body: true },
+                            { d: "M7.6 7.7 L9.6 3.3 M13 6.5 L15 2.2", cut: true }] },
+        "series": { parts: [{ d: "M6 3.2 L18 3.2 M4.2 6.2 L19.8 6.2" },
+                            { d: "M4.5 9 L19.5 9 Q21 9 21 10.5 L21 19.5 Q21 21 19.5 21 L4.5 21 Q3 21 3 19.5 L3 10.5 Q3 9 4.5 9 Z", body: true },
+                            { d: "M10.2 12.2 L14.8 15 L10.2 17.8 Z", cut: true }] },
+        "favorites": { parts: [{ d: "M12 20.3 C5.6 15.9 2.8 12.6 2.8 8.9 C2.8 6.1 5 4 7.6 4 C9.4 4 11 5 12 6.6 C13 5 14.6 4 16.4 4 C19 4 21.2 6.1 21.2 8.9 C21.2 12.6 18.4 15.9 12 20.3 Z", body: true }] },
+        "settings": { parts: [{ d: "M19.26 9.75 L22.00 9.97 L22.00 14.03 L19.26 14.25 L18.72 15.55 L20.50 17.64 L17.64 20.50 L15.55 18.72 L14.25 19.26 L14.03 22.00 L9.97 22.00 L9.75 19.26 L8.45 18.72 L6.36 20.50 L3.50 17.64 L5.28 15.55 L4.74 14.25 L2.00 14.03 L2.00 9.97 L4.74 9.75 L5.28 8.45 L3.50 6.36 L6.36 3.50 L8.45 5.28 L9.75 4.74 L9.97 2.00 L14.03 2.00 L14.25 4.74 L15.55 5.28 L17.64 3.50 L20.50 6.36 L18.72 8.45 Z M15.2 12 A3.2 3.2 0 1 0 8.8 12 A3.2 3.2 0 1 0 15.2 12 Z", body: true }] },
+        "offline": { parts: [{ d: "M2.5 8.6 Q12 0.8 21.5 8.6 M5.6 12.2 Q12 7 18.4 12.2 M8.8 15.7 Q12 13.3 15.2 15.7 M3 3 L21 21" },
+                             { d: "M13.3 19.3 A1.3 1.3 0 1 0 10.7 19.3 A1.3 1.3 0 1 0 13.3 19.3 Z", dot: true }] },
+        "checkCircle": { parts: [{ d: "M21 12 A9 9 0 1 0 3 12 A9 9 0 1 0 21 12 Z", body: true },
+                                 { d: "M7.6 12.3 L10.6 15.3 L16.6 9.2", cut: true }] },
+        "errorCircle": { parts: [{ d: "M21 12 A9 9 0 1 0 3 12 A9 9 0 1 0 21 12 Z", body: true },
+                                 { d: "M12 7 L12 13.2", cut: true },
+                                 { d: "M13.2 16.6 A1.2 1.2 0 1 0 10.8 16.6 A1.2 1.2 0 1 0 13.2 16.6 Z", dot: true, cut: true }] },
         "chevronRight": { d: "M9 5L16 12L9 19" },
         "chevronLeft": { d: "M15 5L8 12L15 19" },
         "arrowBack": { d: "M20 12H4.5M11 5L4 12L11 19" },
         "add": { d: "M12 5V19M5 12H19" },
-        "play": { d: "M8 5.2L19.2 12L8 18.8Z", filled: true },
-        "star": { d: "M12 2.8L14.41 9.28L21.32 9.57L15.9 13.87L17.76 20.53L12 16.7L6.24 20.53L8.1 13.87L2.68 9.57L9.59 9.28Z", filled: true },
-        "tv": { d: "M4.5 7H19.5A1.5 1.5 0 0 1 21 8.5V17.5A1.5 1.5 0 0 1 19.5 19H4.5A1.5 1.5 0 0 1 3 17.5V8.5A1.5 1.5 0 0 1 4.5 7ZM8 2.8L12 7L16 2.8" },
-        "movie": { d: "M5 3H19A1 1 0 0 1 20 4V20A1 1 0 0 1 19 21H5A1 1 0 0 1 4 20V4A1 1 0 0 1 5 3ZM8 3V21M16 3V21M4 8H8M4 12H8M4 16H8M16 8H20M16 12H20M16 16H20" },
-        "series": { d: "M7.5 3.5H19.5A1 1 0 0 1 20.5 4.5V16.5M4.5 7.5H15.5A1 1 0 0 1 16.5 8.5V19.5A1 1 0 0 1 15.5 20.5H4.5A1 1 0 0 1 3.5 19.5V8.5A1 1 0 0 1 4.5 7.5ZM8.5 11.5L12.5 14L8.5 16.5Z" },
+        "play": { d: "M8 5.2L19.2 12L8 18.8Z", solid: true },
+        "star": { d: "M12 2.8L14.41 9.28L21.32 9.57L15.9 13.87L17.76 20.53L12 16.7L6.24 20.53L8.1 13.87L2.68 9.57L9.59 9.28Z", solid: true },
         "cloudOff": { d: "M8 8.2A5.5 5.5 0 0 1 17.2 10.2A3.9 3.9 0 0 1 19.6 17.1M16 18.5H7A4 4 0 0 1 5.5 10.8M3 3L21 21" },
         "refresh": { d: "M19.5 12A7.5 7.5 0 1 1 17.3 6.7M18 2.8V7.2H13.6" },
         "sort": { d: "M4 6.5H20M4 12H15M4 17.5H10" },
@@ -25,8 +43,6 @@ QtObject {
         "eye": { d: "M2 12C4.8 7.2 8.2 5 12 5C15.8 5 19.2 7.2 22 12C19.2 16.8 15.8 19 12 19C8.2 19 4.8 16.8 2 12ZM15 12A3 3 0 1 1 9 12A3 3 0 1 1 15 12Z" },
         "eyeOff": { d: "M9.9 5.3A10.5 10.5 0 0 1 12 5C15.8 5 19.2 7.2 22 12A17 17 0 0 1 19.3 15.5M14.1 14.2A3 3 0 0 1 9.8 9.9M6.6 6.7C4.8 7.9 3.3 9.7 2 12C4.8 16.8 8.2 19 12 19C13.9 19 15.7 18.4 17.3 17.4M3 3L21 21" },
         "delete": { d: "M4 7H20M9.5 7V4.5H14.5V7M6.2 7L7.1 19.6A1.5 1.5 0 0 0 8.6 21H15.4A1.5 1.5 0 0 0 16.9 19.6L17.8 7M10 11V17M14 11V17" },
-        "home": { d: "M3 11L12 3.5L21 11M5.5 9V20H18.5V9M10 20V14H14V20" },
-        "heart": { d: "M12 20C5.2 15.4 2.5 11.8 2.5 8.6C2.5 5.7 4.7 3.6 7.3 3.6C9.3 3.6 11 4.8 12 6.6C13 4.8 14.7 3.6 16.7 3.6C19.3 3.6 21.5 5.7 21.5 8.6C21.5 11.8 18.8 15.4 12 20Z" },
         "person": { d: "M16 7.5A4 4 0 1 1 8 7.5A4 4 0 1 1 16 7.5ZM4.5 20.5C5.3 16.6 8.3 14.5 12 14.5C15.7 14.5 18.7 16.6 19.5 20.5" },
         "tune": { d: "M4 6H13M17 6H20M15 3.8V8.2M4 12H7M11 12H20M9 9.8V14.2M4 18H15M19 18H20M17 15.8V20.2" },
         "info": { d: "M21 12A9 9 0 1 1 3 12A9 9 0 1 1 21 12ZM12 11V16.5M12 7.6H12.01" },
@@ -39,18 +55,31 @@ QtObject {
         return glyphs[name] !== undefined
     }
 
-    // An SVG document for the icon in the given colour, as a data URL for an Image.
-    function url(name, color, strokeWidth) {
+    // An SVG document for the icon in the given colours, as a data URL for an Image. `filled`
+    // picks the filled look of section icons; other icons look the same either way.
+    function url(name, color, strokeWidth, filled, cutColor) {
         const glyph = glyphs[name]
         if (!glyph)
             return ""
         const hex = color.toString()
-        const paint = glyph.filled
-                ? 'fill="' + hex + '" stroke="' + hex + '" stroke-width="1" stroke-linejoin="round"'
-                : 'fill="none" stroke="' + hex + '" stroke-width="' + strokeWidth
-                  + '" stroke-linecap="round" stroke-linejoin="round"'
-        const svg = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path d="'
-                + glyph.d + '" ' + paint + '/></svg>'
+        const cutHex = cutColor === undefined ? hex : cutColor.toString()
+        const parts = glyph.parts || [{ d: glyph.d, solid: glyph.solid === true }]
+        let paths = ""
+        for (const part of parts) {
+            const c = part.cut && filled ? cutHex : hex
+            const stroke = 'stroke="' + c + '" stroke-linecap="round" stroke-linejoin="round" '
+            let paint
+            if (part.solid)
+                paint = 'fill="' + c + '" stroke="' + c + '" stroke-width="1" stroke-linejoin="round"'
+            else if (part.dot)
+                paint = 'fill="' + c + '" stroke="none"'
+            else if (part.body && filled)
+                paint = 'fill="' + c + '" fill-rule="evenodd" ' + stroke + 'stroke-width="' + strokeWidth + '"'
+            else
+                paint = 'fill="none" ' + stroke + 'stroke-width="' + strokeWidth + '"'
+            paths += '<path d="' + part.d + '" ' + paint + '/>'
+        }
+        const svg = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">' + paths + '</svg>'
         return "data:image/svg+xml;utf8," + encodeURIComponent(svg)
     }
 }

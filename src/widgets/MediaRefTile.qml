@@ -13,7 +13,7 @@ FocusableCard {
     readonly property string kind: mediaRef && mediaRef.kind ? mediaRef.kind : "live"
     readonly property string imageUrl: mediaRef && mediaRef.imageUrl ? mediaRef.imageUrl : ""
     readonly property string kindLabel: kind === "vod" ? "Movies" : (kind === "series" ? "Series" : "Live TV")
-    readonly property string kindIcon: kind === "vod" ? "movie" : (kind === "series" ? "series" : "tv")
+    readonly property string kindIcon: kind === "vod" ? "movies" : (kind === "series" ? "series" : "live")
 
     radius: 12
     implicitWidth: 360

@@ -12,7 +12,7 @@ FocusableCard {
     property var rating: undefined
     // 0..1; 0 means none. Values above 1 show a full bar.
     property real progress: 0
-    property string placeholderIcon: "movie"
+    property string placeholderIcon: "movies"
 
     readonly property bool showsRating: typeof rating === "number" && isFinite(rating) && rating > 0
     readonly property string ratingText: showsRating ? rating.toFixed(1) : ""

@@ -21,9 +21,9 @@ FocusScope {
         width: Math.min(parent.width - 64, 460)
         spacing: 16
 
-        ShellIcon {
+        AppIcon {
             anchors.horizontalCenter: parent.horizontalCenter
-            name: "error"
+            name: "errorCircle"
             filled: true
             size: 56
             color: AppTheme.error

@@ -34,12 +34,13 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
         }
 
-        ShellIconButton {
+        AppIconButton {
             id: backButton
             visible: page.leading === "back"
             width: visible ? implicitWidth : 0
             anchors.verticalCenter: parent.verticalCenter
-            iconName: "back"
+            diameter: 44
+            iconName: "arrowBack"
             toolTipText: "Back"
             onClicked: Router.pop()
         }
@@ -67,7 +68,7 @@ FocusScope {
             border.width: 1
             border.color: AppTheme.outline
 
-            ShellIcon {
+            AppIcon {
                 anchors.centerIn: parent
                 name: page.iconName
                 filled: true

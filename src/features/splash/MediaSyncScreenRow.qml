@@ -35,10 +35,10 @@ Rectangle {
         width: 22
         height: 22
 
-        ShellIcon {
+        AppIcon {
             anchors.fill: parent
             visible: row.phase !== "loading"
-            name: row.failed ? "error" : "check"
+            name: row.failed ? "errorCircle" : "checkCircle"
             filled: true
             size: 22
             color: row.failed ? AppTheme.error : AppTheme.success

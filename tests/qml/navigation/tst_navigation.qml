@@ -310,6 +310,8 @@ Item {
         }
 
         function test_13_aFailureDoesNotHoldTheWayHome() {
+            // The other lists take a moment, so that the screen is there to be seen.
+            TestPanel.listDelayMs = 400
             TestPanel.failSeries = true
             signInAs("Fourth")
             const screen = waitForSyncScreen()
@@ -317,6 +319,7 @@ Item {
             tryCompare(Router, "location", "/home", 15000)
             verify(test.seen.seriesRow.indexOf("Couldn't sync") >= 0, JSON.stringify(test.seen.seriesRow))
             TestPanel.failSeries = false
+            TestPanel.listDelayMs = 0
         }
 
         function test_14_unknownLocationShowsTheErrorPage() {

@@ -15,7 +15,7 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 10
 
-        ShellIcon {
+        AppIcon {
             anchors.verticalCenter: parent.verticalCenter
             name: "offline"
             size: 18

@@ -49,7 +49,7 @@ Item {
         Behavior on border.width { NumberAnimation { duration: 140 } }
     }
 
-    ShellIcon {
+    AppIcon {
         id: glyph
         name: item.iconName
         filled: item.current
@@ -57,8 +57,6 @@ Item {
         color: item.current ? AppTheme.accent : AppTheme.secondaryText
         x: item.compact ? (item.width - width) / 2 : 16
         y: item.compact ? 11 : (item.height - height) / 2
-
-        Behavior on color { ColorAnimation { duration: 140 } }
     }
 
     Text {
