@@ -11,6 +11,7 @@
 #include "data/services/M3uService.h"
 #include "data/services/XtreamService.h"
 
+#include "support/DemoServerProcess.h"
 #include "support/TestFutures.h"
 
 #include <QElapsedTimer>
@@ -114,7 +115,7 @@ private:
     void waitForMedia();
     QNetworkReply *get(const QUrl &url, const QByteArray &range = {});
 
-    QProcess m_server;
+    DemoServerProcess m_demo;
     QString m_url;
     QString m_user;
     QString m_password;
@@ -126,37 +127,19 @@ private:
 
 void TestDemoServer::initTestCase()
 {
-    const QString serve = QStringLiteral(TELVORA_SOURCE_DIR "/tools/demo-server/serve");
-    QVERIFY2(QFileInfo(serve).isExecutable(), qPrintable(serve));
-    m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_server.start(serve, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--stop-on-stdin-eof"),
-                           QStringLiteral("--cache"), QStringLiteral(TELVORA_DEMO_CACHE_DIR)});
-    QVERIFY2(m_server.waitForStarted(10000), qPrintable(m_server.errorString()));
-    QElapsedTimer clock;
-    clock.start();
-    while (!m_server.canReadLine() && clock.elapsed() < 120000 && m_server.state() == QProcess::Running)
-        m_server.waitForReadyRead(1000);
-    const QString first = QString::fromUtf8(m_server.readLine()).trimmed();
-    static const QRegularExpression line(
-        QStringLiteral("^DEMO_SERVER url=(http://127\\.0\\.0\\.1:\\d+) username=(\\S+) password=(\\S+)$"));
-    const QRegularExpressionMatch match = line.match(first);
-    QVERIFY2(match.hasMatch(), qPrintable(QStringLiteral("first line: ") + first));
-    m_url = match.captured(1);
-    m_user = match.captured(2);
-    m_password = match.captured(3);
+    QString error;
+    QVERIFY2(m_demo.start(QStringLiteral(TELVORA_SOURCE_DIR), QStringLiteral(TELVORA_DEMO_CACHE_DIR), &error),
+             qPrintable(error));
+    m_url = m_demo.url();
+    m_user = m_demo.username();
+    m_password = m_demo.password();
     m_counts = info().value(QStringLiteral("counts")).toObject();
     QVERIFY(!m_counts.isEmpty());
 }
 
 void TestDemoServer::cleanupTestCase()
 {
-    if (m_server.state() == QProcess::NotRunning)
-        return;
-    m_server.closeWriteChannel(); // --stop-on-stdin-eof
-    if (!m_server.waitForFinished(15000)) {
-        m_server.kill();
-        m_server.waitForFinished(5000);
-    }
+    m_demo.stop();
 }
 
 void TestDemoServer::cleanup()

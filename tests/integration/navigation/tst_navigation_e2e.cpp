@@ -1,3 +1,5 @@
+#include "support/DemoServerProcess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -108,7 +110,7 @@ class TestNavigationEndToEnd : public QObject {
     Q_OBJECT
 
 private:
-    QProcess m_server;
+    DemoServerProcess m_demo;
     QString m_url;
     QString m_user;
     QString m_password;
@@ -154,35 +156,17 @@ private Q_SLOTS:
             QFAIL("this test needs an X server (CTest starts an Xvfb for each test)");
         QVERIFY2(!run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("command -v xdotool")}).isEmpty(),
                  "xdotool is needed (scripts/setup installs it)");
-        const QString serve = QStringLiteral(TELVORA_SOURCE_DIR "/tools/demo-server/serve");
-        QVERIFY2(QFileInfo(serve).isExecutable(), qPrintable(serve));
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server.start(serve, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--stop-on-stdin-eof"),
-                               QStringLiteral("--cache"), QStringLiteral(TELVORA_DEMO_CACHE_DIR)});
-        QVERIFY2(m_server.waitForStarted(10000), qPrintable(m_server.errorString()));
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_server.canReadLine() && clock.elapsed() < 120000 && m_server.state() == QProcess::Running)
-            m_server.waitForReadyRead(1000);
-        const QString first = QString::fromUtf8(m_server.readLine()).trimmed();
-        static const QRegularExpression line(
-            QStringLiteral("^DEMO_SERVER url=(http://127\\.0\\.0\\.1:\\d+) username=(\\S+) password=(\\S+)$"));
-        const QRegularExpressionMatch match = line.match(first);
-        QVERIFY2(match.hasMatch(), qPrintable(QStringLiteral("first line: ") + first));
-        m_url = match.captured(1);
-        m_user = match.captured(2);
-        m_password = match.captured(3);
+        QString error;
+        QVERIFY2(m_demo.start(QStringLiteral(TELVORA_SOURCE_DIR), QStringLiteral(TELVORA_DEMO_CACHE_DIR), &error),
+                 qPrintable(error));
+        m_url = m_demo.url();
+        m_user = m_demo.username();
+        m_password = m_demo.password();
     }
 
     void cleanupTestCase()
     {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        m_server.closeWriteChannel();
-        if (!m_server.waitForFinished(15000)) {
-            m_server.kill();
-            m_server.waitForFinished(5000);
-        }
+        m_demo.stop();
     }
 
     void signInByKeyboardThenRestoreOnTheNextStart()

@@ -1,0 +1,53 @@
+#include "support/DemoServerProcess.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+DemoServerProcess::~DemoServerProcess()
+{
+    stop();
+}
+
+bool DemoServerProcess::start(const QString &sourceDir, const QString &cacheDir, QString *error)
+{
+    const QString serve = sourceDir + QStringLiteral("/tools/demo-server/serve");
+    if (!QFileInfo(serve).isExecutable()) {
+        *error = serve + QStringLiteral(" is not executable");
+        return false;
+    }
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(serve, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--stop-on-stdin-eof"),
+                            QStringLiteral("--cache"), cacheDir});
+    if (!m_process.waitForStarted(10000)) {
+        *error = m_process.errorString();
+        return false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_process.canReadLine() && clock.elapsed() < 120000 && m_process.state() == QProcess::Running)
+        m_process.waitForReadyRead(1000);
+    const QString first = QString::fromUtf8(m_process.readLine()).trimmed();
+    static const QRegularExpression line(
+        QStringLiteral("^DEMO_SERVER url=(http://127\\.0\\.0\\.1:\\d+) username=(\\S+) password=(\\S+)$"));
+    const QRegularExpressionMatch match = line.match(first);
+    if (!match.hasMatch()) {
+        *error = QStringLiteral("unexpected first line: ") + first;
+        return false;
+    }
+    m_url = match.captured(1);
+    m_username = match.captured(2);
+    m_password = match.captured(3);
+    return true;
+}
+
+void DemoServerProcess::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.closeWriteChannel(); // the server stops at end of input
+    if (!m_process.waitForFinished(15000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
