@@ -34,4 +34,36 @@ std::exception_ptr failureOf(QFuture<T> future)
     return nullptr;
 }
 
+// The value of a future that finished in time, or nothing (with the failure in the test log).
+template <typename T>
+std::optional<T> outcome(QFuture<T> future, int timeoutMs = 30000)
+{
+    if (!awaitFinished(future, timeoutMs)) {
+        qWarning("the operation did not finish in time");
+        return std::nullopt;
+    }
+    try {
+        return future.result();
+    } catch (const std::exception &e) {
+        qWarning("%s", e.what());
+        return std::nullopt;
+    }
+}
+
+// Whether a future without a value finished in time and succeeded (a failure goes to the log).
+inline bool done(QFuture<void> future, int timeoutMs = 30000)
+{
+    if (!awaitFinished(future, timeoutMs)) {
+        qWarning("the operation did not finish in time");
+        return false;
+    }
+    try {
+        future.waitForFinished();
+        return true;
+    } catch (const std::exception &e) {
+        qWarning("%s", e.what());
+        return false;
+    }
+}
+
 #define TELVORA_AWAIT(future) QVERIFY2(awaitFinished(future), "the operation did not finish in time")

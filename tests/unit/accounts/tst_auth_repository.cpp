@@ -50,32 +50,6 @@ QMap<QString, QString> queryOf(const LocalHttpServer::Request &request)
 }
 
 template <typename T>
-std::optional<T> outcome(QFuture<T> future)
-{
-    if (!awaitFinished(future))
-        return std::nullopt;
-    try {
-        return future.result();
-    } catch (const std::exception &e) {
-        qWarning("%s", e.what());
-        return std::nullopt;
-    }
-}
-
-bool done(QFuture<void> future)
-{
-    if (!awaitFinished(future))
-        return false;
-    try {
-        future.waitForFinished();
-        return true;
-    } catch (const std::exception &e) {
-        qWarning("%s", e.what());
-        return false;
-    }
-}
-
-template <typename T>
 FailureInfo failureOfFinished(QFuture<T> future)
 {
     if (!awaitFinished(future))

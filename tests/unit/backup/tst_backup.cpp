@@ -78,32 +78,6 @@ struct Installation {
     }
 };
 
-template <typename T>
-std::optional<T> outcome(QFuture<T> future)
-{
-    if (!awaitFinished(future))
-        return std::nullopt;
-    try {
-        return future.result();
-    } catch (const std::exception &e) {
-        qWarning("%s", e.what());
-        return std::nullopt;
-    }
-}
-
-bool done(QFuture<void> future)
-{
-    if (!awaitFinished(future))
-        return false;
-    try {
-        future.waitForFinished();
-        return true;
-    } catch (const std::exception &e) {
-        qWarning("%s", e.what());
-        return false;
-    }
-}
-
 std::optional<QString> passwordOf(Installation &inst, const QString &id)
 {
     return outcome(inst.secure->getPassword(id)).value_or(std::optional<QString>(QStringLiteral("<keyring failed>")));

@@ -18,38 +18,9 @@ private:
 
     using Entry = std::optional<std::optional<QString>>; // none: the call failed
 
-    // The result of a keyring call, or none (with the reason in the log) when it failed.
-    template <typename T>
-    static std::optional<T> outcome(QFuture<T> future)
-    {
-        if (!awaitFinished(future)) {
-            qWarning("the keyring call did not finish");
-            return std::nullopt;
-        }
-        try {
-            return future.result();
-        } catch (const std::exception &e) {
-            qWarning("%s", e.what());
-            return std::nullopt;
-        }
-    }
-
     static Entry entry(const QString &value) { return Entry(std::in_place, value); }
     static Entry noEntry() { return Entry(std::in_place, std::nullopt); }
     static std::optional<bool> answer(bool value) { return value; }
-
-    static bool done(QFuture<void> future)
-    {
-        if (!awaitFinished(future))
-            return false;
-        try {
-            future.waitForFinished();
-        } catch (const std::exception &e) {
-            qWarning("%s", e.what());
-            return false;
-        }
-        return true;
-    }
 
     static QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
