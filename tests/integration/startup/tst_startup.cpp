@@ -64,7 +64,10 @@ private Q_SLOTS:
         const QDir documents(home.path() + QStringLiteral("/Documents"));
         for (const char *box : {"profiles_box", "favorites_box", "settings_box", "continue_watching_box"})
             QTRY_VERIFY2_WITH_TIMEOUT(documents.exists(QString::fromLatin1(box) + QStringLiteral(".box")), box, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(windowTitled(QStringLiteral("Telvora"), app.processId()), 20000);
+        // Seen once is enough: a later search can fail on a window that closes while xdotool walks
+        // the window tree.
+        bool windowSeen = false;
+        QTRY_VERIFY_WITH_TIMEOUT(windowSeen = windowSeen || windowTitled(QStringLiteral("Telvora"), app.processId()), 20000);
         QCOMPARE(app.state(), QProcess::Running);
 
         // A second Telvora on the same documents folder is refused with a clear message.
