@@ -106,8 +106,10 @@ void LoginForm::loadPassword(const QString &profileId)
         Q_EMIT passwordLoaded(profileId, QString());
         return;
     }
-    // With this object as the context the reply is dropped once the screen has closed.
-    resolved.then(this, [this, profileId](QFuture<ActiveSource> done) {
+    // The reply is dropped once the screen has closed. A watcher owned by this object is used
+    // rather than then(this, ...), whose hand-over from the finishing thread can race with the
+    // screen's destruction.
+    Futures::whenFinished(resolved, this, [this, profileId](QFuture<ActiveSource> done) {
         QString password;
         try {
             password = Futures::takeResult(done).password.value_or(QString());
@@ -153,7 +155,7 @@ void LoginForm::saveM3u(const QString &profileId, const QString &epgUrl, const Q
 
 void LoginForm::finishSave(QFuture<void> future)
 {
-    future.then(this, [this](QFuture<void> done) {
+    Futures::whenFinished(future, this, [this](QFuture<void> done) {
         std::exception_ptr error;
         try {
             done.waitForFinished();
