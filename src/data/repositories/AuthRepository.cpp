@@ -143,6 +143,26 @@ QFuture<void> AuthRepository::checkPlaylist(const QString &m3uUrl)
     return promise->future();
 }
 
+// The password goes to the keyring first; only then is the account stored (and, for a new one,
+// made active), so a stored account never lacks its password.
+void AuthRepository::storeXtreamProfile(const std::shared_ptr<QPromise<Profile>> &promise, const Profile &profile,
+                                        const QString &password, MakeActive makeActive)
+{
+    Futures::whenFinished(m_secureStorage.savePassword(profile.id, password), this,
+                          [this, promise, profile, makeActive](QFuture<void> saved) {
+                              try {
+                                  saved.waitForFinished();
+                                  m_storage.saveProfile(profile);
+                                  if (makeActive == MakeActive::Yes)
+                                      m_storage.setActiveProfileId(profile.id);
+                              } catch (...) {
+                                  return failWithCurrent(*promise);
+                              }
+                              promise->addResult(profile);
+                              promise->finish();
+                          });
+}
+
 QFuture<Profile> AuthRepository::addXtreamProfile(const QString &name, const QString &password,
                                                   const QString &serverUrl, const QString &username)
 {
@@ -170,18 +190,7 @@ QFuture<Profile> AuthRepository::addXtreamProfile(const QString &name, const QSt
         } catch (...) {
             return failWithCurrent(*promise);
         }
-        Futures::whenFinished(m_secureStorage.savePassword(profile.id, password), this,
-                     [this, promise, profile](QFuture<void> saved) {
-                         try {
-                             saved.waitForFinished();
-                             m_storage.saveProfile(profile);
-                             m_storage.setActiveProfileId(profile.id);
-                         } catch (...) {
-                             return failWithCurrent(*promise);
-                         }
-                         promise->addResult(profile);
-                         promise->finish();
-                     });
+        storeXtreamProfile(promise, profile, password, MakeActive::Yes);
     });
     return promise->future();
 }
@@ -241,17 +250,7 @@ QFuture<Profile> AuthRepository::updateXtreamProfile(const Profile &existing, co
         } catch (...) {
             return failWithCurrent(*promise);
         }
-        Futures::whenFinished(m_secureStorage.savePassword(profile.id, password), this,
-                     [this, promise, profile](QFuture<void> saved) {
-                         try {
-                             saved.waitForFinished();
-                             m_storage.saveProfile(profile);
-                         } catch (...) {
-                             return failWithCurrent(*promise);
-                         }
-                         promise->addResult(profile);
-                         promise->finish();
-                     });
+        storeXtreamProfile(promise, profile, password, MakeActive::No);
     });
     return promise->future();
 }

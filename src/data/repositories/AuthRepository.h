@@ -6,9 +6,11 @@
 #include <QDateTime>
 #include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -62,6 +64,9 @@ public:
 private:
     std::optional<QString> activeProfileId() const;
     QFuture<void> checkPlaylist(const QString &m3uUrl);
+    enum class MakeActive { No, Yes };
+    void storeXtreamProfile(const std::shared_ptr<QPromise<Profile>> &promise, const Profile &profile,
+                            const QString &password, MakeActive makeActive);
 
     XtreamService &m_xtream;
     M3uService &m_m3u;
