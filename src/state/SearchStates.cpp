@@ -4,6 +4,8 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace {
 
 MediaRef refOf(const LiveChannel &c)
@@ -52,14 +54,16 @@ void SearchCatalog::track(size_t slot, const std::shared_ptr<AsyncState<std::vec
         Indexed &indexed = m_indexed[slot];
         // A list that is loading or failed is searched as empty.
         std::shared_ptr<const void> value = s.isData() ? std::shared_ptr<const void>(s.valuePtr()) : nullptr;
-        updateLoading();
         if (value == indexed.list) {
+            updateLoading();
             Q_EMIT changed();
             return;
         }
         const quint64 generation = ++indexed.generation;
         indexed.list = nullptr;
         indexed.index = nullptr;
+        indexed.building = bool(value);
+        updateLoading();
         if (!value) {
             Q_EMIT changed();
             return;
@@ -74,6 +78,8 @@ void SearchCatalog::track(size_t slot, const std::shared_ptr<AsyncState<std::vec
                 return;
             target.list = value;
             target.index = std::move(index);
+            target.building = false;
+            updateLoading();
             Q_EMIT changed();
         });
         Q_EMIT changed();
@@ -91,7 +97,8 @@ void SearchCatalog::refresh()
 void SearchCatalog::updateLoading()
 {
     auto loadingWithoutValue = [](const auto &state) { return state->state().isLoading() && !state->state().hasValue(); };
-    m_loading = loadingWithoutValue(m_live) || loadingWithoutValue(m_vod) || loadingWithoutValue(m_series);
+    const bool indexing = std::any_of(m_indexed.begin(), m_indexed.end(), [](const Indexed &i) { return i.building; });
+    m_loading = indexing || loadingWithoutValue(m_live) || loadingWithoutValue(m_vod) || loadingWithoutValue(m_series);
 }
 
 std::vector<MediaRef> SearchCatalog::search(const QString &query, size_t limit) const

@@ -22,7 +22,8 @@ public:
 
     void refresh();
 
-    // True while at least one list is loading and has no value yet.
+    // True while at least one list is loading and has no value yet, or has a value that is not
+    // searchable yet because its index is still being built.
     bool loading() const { return m_loading; }
 
     // Matches `query` by the search rules: trimmed, lower-cased substring of the name; live
@@ -35,6 +36,7 @@ public:
         std::shared_ptr<const void> list; // the list value the index was built from
         std::shared_ptr<const SearchIndex> index;
         quint64 generation = 0;
+        bool building = false;
     };
     // The matching itself over live, movie and series lists with their indexes (in that order);
     // a slot without a list or index counts as empty.

@@ -64,6 +64,29 @@ private Q_SLOTS:
         QVERIFY(!catalog->loading());
     }
 
+    // A screen shows "No results" only when the flag is down: whenever it is down, every list
+    // that has arrived must already be searchable.
+    void notLoadingOnlyOnceTheListsAreSearchable()
+    {
+        f->listDelayMs = 100;
+        QVERIFY(f->signInXtream());
+        auto catalog = f->container->search().catalog();
+        QStringList doneWithoutResults;
+        int doneSeen = 0;
+        connect(catalog.get(), &StateNode::changed, this, [&] {
+            if (catalog->loading())
+                return;
+            ++doneSeen;
+            const QStringList found = names(catalog->search(QStringLiteral("man")));
+            if (found.size() != 3)
+                doneWithoutResults << found.join(QLatin1Char(','));
+        });
+        QTRY_VERIFY(!catalog->loading() && doneSeen > 0);
+        QCOMPARE(names(catalog->search(QStringLiteral("man"))),
+                 (QStringList{"vod:Batman Begins", "vod:Manhattan", "series:Mandalorian"}));
+        QVERIFY2(doneWithoutResults.isEmpty(), qPrintable(doneWithoutResults.join(QLatin1Char('|'))));
+    }
+
     void atMost300ResultsLiveFirst()
     {
         QByteArray channels = "[";
