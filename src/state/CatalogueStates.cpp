@@ -112,23 +112,39 @@ std::shared_ptr<CategoryCountsState> CatalogueStates::categoryCounts(ContentKind
     return m_counts.watch(kind);
 }
 
-std::shared_ptr<VodDetailsAsyncState> CatalogueStates::vodDetails(const VodItem &item)
+QString CatalogueStates::activeAccountId() const
 {
-    return m_vodDetails.watchWith(item.streamId, [this, item] {
-        return makeState<VodDetails>([this, item] {
-            return fromActiveSource(m_activeSource, VodDetails::emptyFor(item),
-                                    [&](const ActiveSource &s) { return m_content.getVodDetails(s, item); });
+    const ActiveSource *source = m_activeSource.current();
+    return source ? source->profile.id : QString();
+}
+
+template <typename Details, typename Item, typename Load>
+std::shared_ptr<AsyncState<Details>> CatalogueStates::watchDetails(Family<DetailsKey, AsyncState<Details>> &family,
+                                                                   const QString &itemId, const Item &item, Load load)
+{
+    const QString account = activeAccountId();
+    return family.watchWith(DetailsKey(account, itemId), [this, account, item, load] {
+        return makeState<Details>([this, account, item, load] {
+            // Once another account is active the item means nothing there: its screen is about
+            // to go, so it keeps the bare record instead of asking the other account's server.
+            if (activeAccountId() != account)
+                return Futures::ready(Details::emptyFor(item));
+            return fromActiveSource(m_activeSource, Details::emptyFor(item),
+                                    [&](const ActiveSource &s) { return load(s, item); });
         });
     });
 }
 
+std::shared_ptr<VodDetailsAsyncState> CatalogueStates::vodDetails(const VodItem &item)
+{
+    return watchDetails(m_vodDetails, item.streamId, item,
+                        [this](const ActiveSource &s, const VodItem &i) { return m_content.getVodDetails(s, i); });
+}
+
 std::shared_ptr<SeriesDetailsAsyncState> CatalogueStates::seriesDetails(const SeriesItem &series)
 {
-    return m_seriesDetails.watchWith(series.seriesId, [this, series] {
-        return makeState<SeriesDetails>([this, series] {
-            return fromActiveSource(m_activeSource, SeriesDetails::emptyFor(series),
-                                    [&](const ActiveSource &s) { return m_content.getSeriesDetails(s, series); });
-        });
+    return watchDetails(m_seriesDetails, series.seriesId, series, [this](const ActiveSource &s, const SeriesItem &i) {
+        return m_content.getSeriesDetails(s, i);
     });
 }
 

@@ -114,7 +114,8 @@ public:
     std::shared_ptr<VodItemListState> vodItems(const CategoryKey &categoryId = std::nullopt);
     std::shared_ptr<SeriesItemListState> seriesItems(const CategoryKey &categoryId = std::nullopt);
     std::shared_ptr<CategoryCountsState> categoryCounts(ContentKind kind);
-    // Details are keyed by the item's id: the same movie opened twice shares one state.
+    // Details are keyed by the active account and the item's id: the same movie opened twice
+    // shares one state, while two accounts that both have an item "m3u_5" never do.
     std::shared_ptr<VodDetailsAsyncState> vodDetails(const VodItem &item);
     std::shared_ptr<SeriesDetailsAsyncState> seriesDetails(const SeriesItem &series);
 
@@ -129,8 +130,15 @@ public:
     size_t liveInstanceCount() const;
 
 private:
+    // Which account's item a details state shows, and the item's id.
+    using DetailsKey = std::pair<QString, QString>;
+
     template <typename T, typename Compute>
     AsyncState<T> *makeState(Compute compute);
+    QString activeAccountId() const;
+    template <typename Details, typename Item, typename Load>
+    std::shared_ptr<AsyncState<Details>> watchDetails(Family<DetailsKey, AsyncState<Details>> &family,
+                                                      const QString &itemId, const Item &item, Load load);
 
     ActiveSourceNotifier &m_activeSource;
     ContentRepository &m_content;
@@ -139,6 +147,6 @@ private:
     Family<CategoryKey, VodItemListState> m_vodItems;
     Family<CategoryKey, SeriesItemListState> m_seriesItems;
     Family<ContentKind, CategoryCountsState> m_counts;
-    Family<QString, VodDetailsAsyncState> m_vodDetails;
-    Family<QString, SeriesDetailsAsyncState> m_seriesDetails;
+    Family<DetailsKey, VodDetailsAsyncState> m_vodDetails;
+    Family<DetailsKey, SeriesDetailsAsyncState> m_seriesDetails;
 };

@@ -116,6 +116,43 @@ private Q_SLOTS:
         QCOMPARE(errorText(details->state().error()), QStringLiteral("Series details require an Xtream Codes account."));
     }
 
+    // Two playlist accounts whose movies share the id "m3u_1": each account sees its own.
+    void detailsAreNeverSharedAcrossAccounts()
+    {
+        f->server.route("/films.m3u", [](const LocalHttpServer::Request &) {
+            return LocalHttpServer::Response::withBody(
+                "#EXTM3U\n#EXTINF:-1 group-title=\"News\",Other News\nhttp://h/live/4.ts\n"
+                "#EXTINF:-1 group-title=\"Movies\",Another Film\nhttp://h/movie/u/p/8.mkv\n",
+                "audio/x-mpegurl");
+        });
+        auto &catalogue = f->container->catalogue();
+        auto firstMovieOf = [&catalogue]() -> std::optional<VodItem> {
+            auto movies = catalogue.vodItems();
+            if (!waitForData(movies) || movies->state().value().empty())
+                return std::nullopt;
+            return movies->state().value().front();
+        };
+
+        QVERIFY(f->signInPlaylist(QStringLiteral("A")));
+        const auto movieA = firstMovieOf();
+        QVERIFY(movieA);
+        QCOMPARE(movieA->name, QStringLiteral("Film"));
+        auto detailsA = catalogue.vodDetails(*movieA);
+        QVERIFY(waitForData(detailsA));
+
+        QVERIFY(f->signInPlaylist(QStringLiteral("B"), f->serverUrl() + QStringLiteral("/films.m3u")));
+        const auto movieB = firstMovieOf();
+        QVERIFY(movieB);
+        QCOMPARE(movieB->streamId, movieA->streamId);
+        auto detailsB = catalogue.vodDetails(*movieB);
+        QVERIFY(detailsB != detailsA);
+        QVERIFY(waitForData(detailsB));
+        QCOMPARE(detailsB->state().value().item.name, QStringLiteral("Another Film"));
+        // The first account's state, still watched, keeps its own record.
+        QTRY_VERIFY(detailsA->state().isData());
+        QCOMPARE(detailsA->state().value().item.name, QStringLiteral("Film"));
+    }
+
     void invalidationKeepsThePreviousValueWhileLoading()
     {
         QVERIFY(f->signInXtream());
