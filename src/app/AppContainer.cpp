@@ -20,6 +20,7 @@
 #include "state/PlayerSettingsNotifier.h"
 #include "state/ProfilesNotifier.h"
 #include "state/SearchStates.h"
+#include "state/SignInAttemptNotifier.h"
 #include "state/StateNode.h"
 
 #include <QQmlEngine>
@@ -47,6 +48,7 @@ AppContainer::~AppContainer()
     m_playerSettings.reset();
     m_continueWatching.reset();
     m_favorites.reset();
+    m_signInAttempt.reset();
     m_activeSource.reset();
     m_profiles.reset();
     m_justSignedIn.reset();
@@ -131,6 +133,11 @@ ActiveSourceNotifier &AppContainer::activeSource()
     });
 }
 
+SignInAttemptNotifier &AppContainer::signInAttempt()
+{
+    return m_signInAttempt.get([this] { return std::make_unique<SignInAttemptNotifier>(activeSource()); });
+}
+
 FavoritesNotifier &AppContainer::favorites()
 {
     return m_favorites.get([this] { return std::make_unique<FavoritesNotifier>(favoritesRepository()); });
@@ -198,6 +205,7 @@ void AppContainer::registerWithQml()
     const char *uri = "Telvora";
     qmlRegisterSingletonInstance(uri, 1, 0, "App", this);
     qmlRegisterSingletonInstance(uri, 1, 0, "ActiveSourceState", &activeSource());
+    qmlRegisterSingletonInstance(uri, 1, 0, "SignInAttemptState", &signInAttempt());
     qmlRegisterSingletonInstance(uri, 1, 0, "ProfilesState", &profiles());
     qmlRegisterSingletonInstance(uri, 1, 0, "JustSignedInState", &justSignedIn());
     qmlRegisterSingletonInstance(uri, 1, 0, "FavoritesState", &favorites());

@@ -29,6 +29,7 @@ class QQmlEngine;
 class Router;
 class SearchStates;
 class SecureStorageService;
+class SignInAttemptNotifier;
 class StorageService;
 class XtreamService;
 
@@ -89,6 +90,7 @@ public:
     JustSignedInNotifier &justSignedIn();
     ProfilesNotifier &profiles();
     ActiveSourceNotifier &activeSource();
+    SignInAttemptNotifier &signInAttempt();
     FavoritesNotifier &favorites();
     ContinueWatchingNotifier &continueWatching();
     PlayerSettingsNotifier &playerSettings();
@@ -125,6 +127,7 @@ private:
     ServiceSlot<JustSignedInNotifier> m_justSignedIn;
     ServiceSlot<ProfilesNotifier> m_profiles;
     ServiceSlot<ActiveSourceNotifier> m_activeSource;
+    ServiceSlot<SignInAttemptNotifier> m_signInAttempt;
     ServiceSlot<FavoritesNotifier> m_favorites;
     ServiceSlot<ContinueWatchingNotifier> m_continueWatching;
     ServiceSlot<PlayerSettingsNotifier> m_playerSettings;

@@ -16,3 +16,21 @@ QString errorText(const std::exception_ptr &error)
         return QStringLiteral("Something went wrong.");
     }
 }
+
+QString appErrorText(const std::exception_ptr &error, const QString &fallback)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException &e) {
+        return e.message();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+QString signInErrorText(const std::exception_ptr &error)
+{
+    return appErrorText(error, QStringLiteral("Sign-in failed. Please try again."));
+}

@@ -1,11 +1,11 @@
 #include "features/auth/LoginForm.h"
 
 #include "app/AppContainer.h"
-#include "core/network/AppException.h"
 #include "core/utils/Futures.h"
 #include "core/utils/Validators.h"
 #include "data/repositories/AuthRepository.h"
 #include "state/ActiveSourceNotifier.h"
+#include "state/ErrorText.h"
 #include "state/ProfilesNotifier.h"
 
 #include <QGuiApplication>
@@ -13,20 +13,6 @@
 #include <QQmlEngine>
 
 namespace {
-
-// The program's own error kinds carry a finished sentence; anything else gets `fallback`.
-QString failureText(const std::exception_ptr &error, const QString &fallback)
-{
-    if (!error)
-        return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException &e) {
-        return e.message();
-    } catch (...) {
-        return fallback;
-    }
-}
 
 std::optional<QString> optionalText(const QString &text)
 {
@@ -65,12 +51,12 @@ QString LoginForm::m3uUrl(const QString &value)
 
 QString LoginForm::signInFailureText(const std::exception_ptr &error)
 {
-    return failureText(error, QStringLiteral("Sign-in failed. Please try again."));
+    return signInErrorText(error);
 }
 
 QString LoginForm::saveFailureText(const std::exception_ptr &error)
 {
-    return failureText(error, QStringLiteral("Couldn't save changes. Please try again."));
+    return appErrorText(error, QStringLiteral("Couldn't save changes. Please try again."));
 }
 
 AppContainer *LoginForm::container() const

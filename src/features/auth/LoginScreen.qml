@@ -26,6 +26,7 @@ FocusScope {
     property bool saving: false
     // A sign-in or switch sent from this screen whose end it reports.
     property bool awaitingSignIn: false
+    readonly property var fields: [xtreamName, xtreamServer, xtreamUsername, xtreamPassword, m3uName, m3uUrl, m3uEpg]
 
     readonly property real contentWidth: {
         const limit = width < 560 ? width : 480
@@ -67,7 +68,7 @@ FocusScope {
             form.saveXtream(editProfile.id, xtreamName.text, xtreamPassword.text, xtreamServer.text,
                             xtreamUsername.text)
         } else {
-            awaitingSignIn = true
+            startAttempt()
             ActiveSourceState.requestLoginXtream(xtreamName.text, xtreamPassword.text, xtreamServer.text,
                                                  xtreamUsername.text)
         }
@@ -86,7 +87,7 @@ FocusScope {
             saving = true
             form.saveM3u(editProfile.id, epg, m3uUrl.text, m3uName.text)
         } else {
-            awaitingSignIn = true
+            startAttempt()
             ActiveSourceState.requestLoginM3u(epg, m3uUrl.text, m3uName.text)
         }
     }
@@ -94,8 +95,34 @@ FocusScope {
     function switchTo(profileId) {
         if (busy)
             return
-        awaitingSignIn = true
+        startAttempt()
         ActiveSourceState.requestSwitchTo(profileId)
+    }
+
+    // The router replaces this screen while the attempt runs; the form's texts wait outside it
+    // for the screen that comes back if the attempt fails.
+    function startAttempt() {
+        awaitingSignIn = true
+        const draft = { tabIndex: tabIndex }
+        for (const field of fields)
+            draft[field.objectName] = field.text
+        SignInAttemptState.keepDraft(draft)
+    }
+
+    function restoreDraft(draft) {
+        if (draft.tabIndex === undefined)
+            return
+        tabIndex = draft.tabIndex
+        for (const field of fields) {
+            if (draft[field.objectName] !== undefined)
+                field.text = draft[field.objectName]
+        }
+    }
+
+    function showFailure() {
+        const message = SignInAttemptState.takeFailure()
+        if (message.length > 0)
+            TransientMessages.show(message)
     }
 
     function askRemoval(profileId, name, returnFocusTo) {
@@ -161,8 +188,12 @@ FocusScope {
                 xtreamUsername.text = editProfile.username || ""
                 form.loadPassword(editProfile.id)
             }
+        } else {
+            restoreDraft(SignInAttemptState.draft)
         }
         firstField().forceActiveFocus()
+        if (!editing)
+            showFailure()
     }
 
     Keys.onEscapePressed: (event) => {
@@ -199,11 +230,18 @@ FocusScope {
             if (!screen.awaitingSignIn || (operation !== "login" && operation !== "switch"))
                 return
             screen.awaitingSignIn = false
-            const message = form.signInFailureMessage()
-            if (message.length > 0)
-                TransientMessages.show(message)
-            else if (screen.mode === "add")
+            if (screen.mode === "add" && form.signInFailureMessage().length === 0)
                 screen.done()
+        }
+    }
+
+    // A failed attempt, wherever it was started: this screen still holds the typed texts.
+    Connections {
+        target: SignInAttemptState
+        enabled: !screen.editing
+
+        function onFailed() {
+            screen.showFailure()
         }
     }
 

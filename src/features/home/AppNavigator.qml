@@ -41,6 +41,26 @@ FocusScope {
             navigator.back()
     }
 
+    // A failed sign-in or switch while signed in: the user stays signed in, so no sign-in screen
+    // comes back to show it (signed out, the login screen that the router brings takes it).
+    Connections {
+        target: SignInAttemptState
+
+        function onFailed() {
+            Qt.callLater(navigator.showUntakenFailure)
+        }
+    }
+
+    function showUntakenFailure() {
+        if (!ActiveSourceState.signedIn)
+            return
+        const message = SignInAttemptState.takeFailure()
+        if (message.length === 0)
+            return
+        SignInAttemptState.forgetDraft()
+        TransientMessages.show(message)
+    }
+
     TapHandler {
         acceptedButtons: Qt.BackButton
         onTapped: navigator.back()

@@ -49,6 +49,9 @@ Item {
             operations.clear()
             test.messagesSeen = []
             TestPanel.delayMs = 0
+            // What an earlier case's failed attempt left for the next login screen.
+            SignInAttemptState.forgetDraft()
+            SignInAttemptState.takeFailure()
         }
 
         function open(properties) {

@@ -3,6 +3,7 @@
 #include "data/repositories/ContentRepository.h"
 #include "state/ActiveSourceNotifier.h"
 #include "state/ProfilesNotifier.h"
+#include "state/SignInAttemptNotifier.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -68,6 +69,29 @@ private Q_SLOTS:
         QCOMPARE(active->error(), QStringLiteral("Invalid server URL, username, or password."));
         QCOMPARE(flag->value(), true);
         QCOMPARE(profiles->count(), 0);
+    }
+
+    // The form's texts wait for the login screen that comes back after a failure, with the
+    // failure's sentence handed out once; a successful attempt forgets them (a password among them).
+    void signInAttemptKeepsTheFormOnlyThroughAFailure()
+    {
+        SignInAttemptNotifier &attempt = f->container->signInAttempt();
+        QSignalSpy failed(&attempt, &SignInAttemptNotifier::failed);
+        const QVariantMap typed{{"tabIndex", 0}, {"xtreamPassword", "wrong"}, {"xtreamServer", f->serverUrl()}};
+
+        attempt.keepDraft(typed);
+        active->requestLoginXtream(QStringLiteral("x"), QStringLiteral("wrong"), f->serverUrl(), QStringLiteral("user"));
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("Invalid server URL, username, or password."));
+        QCOMPARE(attempt.takeFailure(), QStringLiteral("Invalid server URL, username, or password."));
+        QCOMPARE(attempt.takeFailure(), QString());
+        QCOMPARE(attempt.draft(), typed);
+
+        attempt.keepDraft(typed);
+        active->requestLoginXtream(QStringLiteral("x"), QStringLiteral("pass"), f->serverUrl(), QStringLiteral("user"));
+        QTRY_VERIFY(active->signedIn() && attempt.draft().isEmpty());
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(attempt.takeFailure(), QString());
     }
 
     void failedSignInWhileSignedInKeepsTheAccount()

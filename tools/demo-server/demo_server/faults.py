@@ -5,7 +5,8 @@ A fault is written NAME[=VALUE][@ACTION]:
   slow[=SECONDS]       API and playlist replies wait SECONDS (default 5) before answering
   hang                 API and playlist requests are accepted and never answered
   error[=STATUS]       API and playlist requests answer STATUS (default 500); "500" alone works too
-  invalid-json         API replies are not JSON (a PHP warning in front of a cut reply)
+  invalid-json         API replies are not JSON (a PHP warning in front of a cut reply); the
+                       bare sign-in call only when asked for with @login
   drop-stream[=BYTES]  media and live streams stop after BYTES (default 524288) of body
   expired | banned     the account reports the status "Expired" or "Banned" and is refused
 
@@ -85,6 +86,11 @@ class Faults:
                 if fname == name and (faction is None or faction == action):
                     return value, True
         return None, False
+
+    def set_for(self, name, action):
+        """True when fault `name` was set for exactly `action`, not for every action."""
+        with self._lock:
+            return any(fname == name and faction == action for fname, _, faction in self._faults)
 
     def account_status(self):
         if self.find("banned")[1]:

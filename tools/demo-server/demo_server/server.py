@@ -381,6 +381,10 @@ class Handler(BaseHTTPRequestHandler):
         if not self._credentials_ok(query.get("username"), query.get("password")):
             self._json({"user_info": {"auth": 0}})
             return
+        # Left alone by a plain invalid-json, so that signing in still works while the lists fail.
+        if action == "" and self.server.faults.set_for("invalid-json", "login"):
+            self._send(HTTPStatus.OK, BROKEN_REPLY, "application/json")
+            return
         status = self.server.faults.account_status()
         if action == "" or status != "Active":
             self._json(self._user_info(status))
