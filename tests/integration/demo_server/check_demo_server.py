@@ -471,11 +471,13 @@ class LiveHls(unittest.TestCase):
                 with tempfile.NamedTemporaryFile(suffix=".ts") as saved:
                     saved.write(segment)
                     saved.flush()
-                    probe = subprocess.run(["ffprobe", "-v", "error", "-show_streams", "-of", "json", saved.name],
-                                           capture_output=True, text=True, timeout=60)
-                self.assertEqual(probe.returncode, 0, probe.stderr)
-                streams = json.loads(probe.stdout)["streams"]
-                self.assertEqual(sorted(s["codec_type"] for s in streams), sorted(kinds))
+                    # The segment on its own, and the playlist through libavformat's HLS demuxer.
+                    for source in (saved.name, url):
+                        probe = subprocess.run(["ffprobe", "-v", "error", "-show_streams", "-of", "json", source],
+                                               capture_output=True, text=True, timeout=60)
+                        self.assertEqual(probe.returncode, 0, probe.stderr)
+                        streams = json.loads(probe.stdout)["streams"]
+                        self.assertEqual(sorted(s["codec_type"] for s in streams), sorted(kinds), source)
 
                 # A live window: the media sequence moves on and old segments leave it.
                 later = wait_for("the media sequence to advance",
