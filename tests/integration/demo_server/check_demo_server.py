@@ -17,6 +17,7 @@ import shutil
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 import urllib.error
@@ -377,6 +378,203 @@ class Media(unittest.TestCase):
         connection.close()
         self.assertGreater(late, 20_000, "still delivering after four seconds")
         self.assertLess(total, 6 * 400_000, "paced in real time, not as fast as possible")
+
+
+HLS_TYPE = "application/vnd.apple.mpegurl"
+
+
+def fetch_segment(url):
+    """(status, content type, body, cut) of one request; cut when the body stopped short of its
+    Content-Length."""
+    parts = urllib.parse.urlsplit(url)
+    connection = http.client.HTTPConnection(parts.hostname, parts.port, timeout=30)
+    try:
+        connection.request("GET", parts.path)
+        reply = connection.getresponse()
+        try:
+            body, cut = reply.read(), False
+        except http.client.IncompleteRead as error:
+            body, cut = error.partial, True
+        return reply.status, reply.getheader("Content-Type"), body, cut
+    finally:
+        connection.close()
+
+
+class LivePlaylist:
+    """One fetch of a live HLS playlist: its media sequence and absolute segment addresses."""
+
+    def __init__(self, url):
+        self.url = url
+        self.status, headers, body = fetch(url, timeout=60)
+        self.content_type = headers.get("Content-Type")
+        self.text = body.decode("utf-8", "replace")
+        found = re.search(r"^#EXT-X-MEDIA-SEQUENCE:(\d+)$", self.text, re.M)
+        self.sequence = int(found.group(1)) if found else None
+        self.uris = [line for line in self.text.splitlines() if line and not line.startswith("#")]
+        self.segments = [urllib.parse.urljoin(url, uri) for uri in self.uris]
+
+
+def wait_for(what, check, seconds=90, step=0.5):
+    """Polls `check` until it gives something true; fails with `what` after `seconds`."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = check()
+        if value:
+            return value
+        time.sleep(step)
+    raise AssertionError(f"timed out waiting: {what}")
+
+
+def hls_channels(server):
+    return fetch_json(f"{server.url}/demo/info")["hls_channels"]
+
+
+class LiveHls(unittest.TestCase):
+    def setUp(self):
+        set_faults(SERVER)
+
+    def tearDown(self):
+        set_faults(SERVER)
+
+    def test_playlists_offer_live_channels_as_hls(self):
+        counts = fetch_json(f"{SERVER.url}/demo/info")["counts"]
+        body = fetch(f"{SERVER.url}/get.php?username=demo&password=demo&type=m3u_plus&output=m3u8")[2]
+        live = [u for u in body.decode("utf-8").splitlines() if "/live/" in u]
+        self.assertEqual(len(live), counts["live"])
+        self.assertTrue(all(re.fullmatch(rf"{SERVER.url}/live/demo/demo/\d+\.m3u8", u) for u in live), live[:3])
+        static = fetch(f"{SERVER.url}/playlist/demo.m3u")[2].decode("utf-8").splitlines()
+        hls = [u for u in static if "/live/" in u and ".m3u8" in u]
+        self.assertEqual(len(hls), counts["static_playlist"]["hls"])
+        self.assertTrue(0 < len(hls) < counts["static_playlist"]["live"], "a share of the channels, not all")
+
+    def test_live_playlist_slides_and_its_segments_are_mpeg_ts(self):
+        if not shutil.which("ffprobe"):
+            self.skipTest("ffprobe is not installed")
+        radio = next(c["stream_id"] for c in fetch_json(SERVER.api(action="get_live_streams"))
+                     if c["stream_type"] == "radio_streams")
+        for stream_id, kinds in ((1005, ["video", "audio"]), (radio, ["audio"])):
+            with self.subTest(stream_id=stream_id):
+                url = SERVER.stream("live", stream_id, "m3u8")
+                first = LivePlaylist(url)
+                self.assertEqual((first.status, first.content_type), (200, HLS_TYPE))
+                self.assertTrue(first.text.startswith("#EXTM3U\n"), first.text)
+                self.assertIn("#EXT-X-TARGETDURATION:", first.text)
+                self.assertNotIn("#EXT-X-ENDLIST", first.text)
+                self.assertTrue(first.uris, "a first playlist lists a segment")
+                self.assertIsNotNone(first.sequence)
+                # Segment addresses are relative to the playlist and numbered by the media sequence.
+                self.assertEqual(first.uris, [f"{stream_id}/{first.sequence + i}.ts" for i in range(len(first.uris))])
+
+                status, content_type, segment, cut = fetch_segment(first.segments[-1])
+                self.assertEqual((status, content_type, cut), (200, "video/mp2t", False))
+                self.assertEqual(segment[0], 0x47, "MPEG-TS sync byte")
+                with tempfile.NamedTemporaryFile(suffix=".ts") as saved:
+                    saved.write(segment)
+                    saved.flush()
+                    # The segment on its own, and the playlist through libavformat's HLS demuxer.
+                    for source in (saved.name, url):
+                        probe = subprocess.run(["ffprobe", "-v", "error", "-show_streams", "-of", "json", source],
+                                               capture_output=True, text=True, timeout=60)
+                        self.assertEqual(probe.returncode, 0, probe.stderr)
+                        streams = json.loads(probe.stdout)["streams"]
+                        self.assertEqual(sorted(s["codec_type"] for s in streams), sorted(kinds), source)
+
+                # A live window: the media sequence moves on and old segments leave it.
+                later = wait_for("the media sequence to advance",
+                                 lambda: (lambda p: p if p.sequence > first.sequence else None)(LivePlaylist(url)))
+                self.assertNotIn("#EXT-X-ENDLIST", later.text)
+                self.assertNotIn(first.uris[0], later.uris)
+                self.assertLessEqual(len(later.uris), 10)
+                self.assertIn(stream_id, hls_channels(SERVER))
+
+    def test_refusals(self):
+        playlist = LivePlaylist(SERVER.stream("live", 1005, "m3u8"))
+        self.assertEqual(playlist.status, 200)
+        segment = playlist.segments[-1]
+        wrong = segment.replace("/demo/demo/", "/demo/nope/")
+        self.assertEqual(fetch(SERVER.stream("live", 1005, "m3u8", password="nope"))[0], 401)
+        self.assertEqual(fetch(wrong)[0], 401)
+        self.assertEqual(fetch(SERVER.stream("live", 5, "m3u8"))[0], 404, "no such channel")
+        self.assertEqual(fetch(f"{SERVER.url}/live/demo/demo/1005/1.ts")[0], 404, "not in the window")
+        self.assertEqual(fetch(f"{SERVER.url}/live/demo/demo/1005/index.m3u8")[0], 404)
+        self.assertEqual(fetch(f"{SERVER.url}/live/demo/demo/1006/{playlist.sequence}.ts")[0], 404,
+                         "a channel nobody watches has no segments")
+        for fault in ("expired", "banned"):
+            set_faults(SERVER, fault)
+            self.assertEqual(fetch(SERVER.stream("live", 1005, "m3u8"))[0], 403, fault)
+            self.assertEqual(fetch(segment)[0], 403, fault)
+
+    def test_drop_stream_stops_the_channel(self):
+        url = SERVER.stream("live", 1012, "m3u8")
+        self.assertEqual(LivePlaylist(url).status, 200)
+        set_faults(SERVER, "drop-stream=150000")
+        sent, cut_seen = 0, False
+        while not cut_seen:
+            playlist = LivePlaylist(url)
+            self.assertEqual(playlist.status, 200)
+            for segment in playlist.segments:
+                status, _, body, cut = fetch_segment(segment)
+                self.assertEqual(status, 200)
+                sent += len(body)
+                if cut:
+                    cut_seen = True
+                    break
+            self.assertLessEqual(sent, 150000)
+        self.assertEqual(sent, 150000, "the channel's segments stop after the fault's bytes")
+        self.assertNotIn(1012, hls_channels(SERVER), "its encoder has stopped")
+        # The playlist stands still, without an end marker, and later segments are cut at once.
+        frozen = LivePlaylist(url)
+        time.sleep(5)
+        again = LivePlaylist(url)
+        self.assertEqual((again.status, again.text), (200, frozen.text))
+        self.assertNotIn("#EXT-X-ENDLIST", again.text)
+        status, _, body, cut = fetch_segment(again.segments[-1])
+        self.assertEqual((status, body, cut), (200, b"", True))
+
+        # Lifted: the channel starts again further on.
+        set_faults(SERVER)
+        resumed = LivePlaylist(url)
+        self.assertEqual(resumed.status, 200)
+        self.assertGreater(resumed.sequence, frozen.sequence)
+        status, _, body, cut = fetch_segment(resumed.segments[-1])
+        self.assertEqual((status, cut), (200, False))
+        self.assertEqual(body[0], 0x47)
+
+    def test_hostile_playlist_names_a_local_file(self):
+        target = "/tmp/telvora demo/secret.ts"
+        address = f"{SERVER.url}/demo/hostile.m3u8?" + urllib.parse.urlencode({"path": target})
+        self.assertEqual(fetch(address)[0], 404, "off unless the hostile-hls fault is set")
+        set_faults(SERVER, "hostile-hls")
+        status, headers, body = fetch(address)
+        self.assertEqual((status, headers["Content-Type"]), (200, HLS_TYPE))
+        lines = body.decode("utf-8").splitlines()
+        self.assertEqual(lines[0], "#EXTM3U")
+        self.assertIn("#EXT-X-PLAYLIST-TYPE:VOD", lines)
+        self.assertEqual(lines[-1], "#EXT-X-ENDLIST")
+        self.assertEqual([l for l in lines if not l.startswith("#")], [f"file://{target}"])
+        for bad in ("relative/secret.ts", "", "/tmp/x.ts\n#EXTINF:1,\nhttp://elsewhere/"):
+            query = urllib.parse.urlencode({"path": bad})
+            self.assertEqual(fetch(f"{SERVER.url}/demo/hostile.m3u8?{query}")[0], 400, repr(bad))
+
+
+class LiveEncoderLimits(unittest.TestCase):
+    """A server of its own, allowed one live encoder that stops after two idle seconds."""
+
+    def test_idle_hls_channels_stop_and_the_encoders_are_bounded(self):
+        server = Server("--max-encoders", "1", "--hls-idle", "2")
+        try:
+            self.assertEqual(LivePlaylist(server.stream("live", 1005, "m3u8")).status, 200)
+            self.assertEqual(hls_channels(server), [1005])
+            # The one encoder is taken: another channel, or a plain TS viewer, is refused.
+            self.assertEqual(fetch(server.stream("live", 1006, "m3u8"))[0], 503)
+            self.assertEqual(fetch(server.stream("live", 1006, "ts"))[0], 503)
+            # Once nobody asks for 1005, its encoder stops and frees the place.
+            wait_for("the idle channel's encoder to stop", lambda: hls_channels(server) == [], seconds=60)
+            other = LivePlaylist(server.stream("live", 1006, "m3u8"))
+            self.assertEqual(other.status, 200)
+            self.assertEqual(hls_channels(server), [1006])
+        finally:
+            server.stop()
 
 
 class Faults(unittest.TestCase):

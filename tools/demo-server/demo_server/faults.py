@@ -7,8 +7,14 @@ A fault is written NAME[=VALUE][@ACTION]:
   error[=STATUS]       API and playlist requests answer STATUS (default 500); "500" alone works too
   invalid-json         API replies are not JSON (a PHP warning in front of a cut reply); the
                        bare sign-in call only when asked for with @login
-  drop-stream[=BYTES]  media and live streams stop after BYTES (default 524288) of body
+  drop-stream[=BYTES]  media and live streams stop after BYTES (default 524288) of body; a live
+                       HLS channel stops once BYTES of its segments have gone out: its
+                       playlist stands still and later segment replies are cut
   expired | banned     the account reports the status "Expired" or "Banned" and is refused
+                       (stream addresses, HLS playlists and segments answer 403)
+  hostile-hls          enables /demo/hostile.m3u8?path=/ABSOLUTE/PATH, a VOD HLS playlist whose
+                       segment is file:///ABSOLUTE/PATH (a remote playlist naming a local file);
+                       without this fault that address answers 404
 
 @ACTION limits an API fault to one player API action ("login" for the bare sign-in call,
 "get.php" for the playlist), e.g. "error=503@get_series" or "slow=3@get_vod_streams".
@@ -17,7 +23,7 @@ A fault is written NAME[=VALUE][@ACTION]:
 import threading
 
 _DEFAULTS = {"slow": 5.0, "hang": None, "error": 500, "invalid-json": None,
-             "drop-stream": 524288, "expired": None, "banned": None}
+             "drop-stream": 524288, "expired": None, "banned": None, "hostile-hls": None}
 API_FAULTS = ("hang", "slow", "error", "invalid-json")
 
 

@@ -3,15 +3,18 @@
 Movie and episode files are generated once into a cache folder (never into the source tree) and
 then served from there; every file has video, two audio tracks with language and title, and
 subtitles, so track selection can be tried. Live channels are encoded on the fly, paced in real
-time, with the wall clock burnt into the picture so that a screenshot shows the stream is live.
+time, with the wall clock burnt into the picture so that a screenshot shows the stream is live,
+either as one endless MPEG-TS per viewer or as rolling HLS per channel.
 """
 
 import fcntl
 import os
+import re
 import shutil
 import subprocess
 import tempfile
 import threading
+import time
 
 from .catalogue import EPISODE_SECONDS, MOVIE_SECONDS
 
@@ -212,21 +215,86 @@ class MediaLibrary:
             os.replace(partial, final)
 
 
-class LiveEncoders:
-    """One real-time ffmpeg per live viewer; all of them are stopped when the server stops."""
+HLS_SEGMENT_SECONDS = 2
+HLS_WINDOW = 6                  # segments in the live playlist
+HLS_FIRST_PLAYLIST_SECONDS = 20  # the longest a first request waits for the encoder's first segment
 
-    def __init__(self, font, limit=16):
+
+class HlsChannel:
+    """One live channel as rolling HLS: an ffmpeg writes TS segments and the playlist into a folder
+    of its own, shared by everyone watching the channel. Segment numbers count from the start time
+    in seconds, so a channel started again never goes back in its media sequence."""
+
+    def __init__(self, stream_id, folder, cmd):
+        self.stream_id = stream_id
+        self.folder = folder
+        self.last_used = time.monotonic()
+        self.dropped = False      # stopped by the drop-stream fault: the playlist no longer advances
+        self.fault_bytes = 0      # segment bytes sent while drop-stream is in force
+        os.makedirs(folder, exist_ok=True)
+        self.process = subprocess.Popen(cmd + [os.path.join(folder, "index.m3u8")],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        stdin=subprocess.DEVNULL, start_new_session=True)
+
+    def encoding(self):
+        return self.process.poll() is None
+
+    def playlist(self, stopping):
+        """The current playlist once it lists a segment; None if the encoder failed or the server is
+        stopping before then."""
+        path = os.path.join(self.folder, "index.m3u8")
+        deadline = time.monotonic() + HLS_FIRST_PLAYLIST_SECONDS
+        while True:
+            self.last_used = time.monotonic()     # someone waiting is someone asking
+            try:
+                with open(path, "rb") as f:     # ffmpeg replaces it whole, never rewrites it in place
+                    body = f.read()
+                if b"#EXTINF" in body:
+                    return body
+            except FileNotFoundError:
+                pass
+            if not self.encoding() or time.monotonic() > deadline or stopping.wait(0.1):
+                return None
+
+    def segment(self, name):
+        """The path of segment `name` (digits and ".ts"), or None."""
+        if not SEGMENT_NAME.fullmatch(name):
+            return None
+        return os.path.join(self.folder, name)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()      # killed, not ended: ffmpeg would add an end marker otherwise
+        self.process.wait()
+
+    def remove(self):
+        self.stop()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+SEGMENT_NAME = re.compile(r"\d{1,20}\.ts")
+
+
+class LiveEncoders:
+    """The real-time ffmpegs behind live channels: one per MPEG-TS viewer, one per HLS channel
+    (shared by its viewers, stopped once nobody has asked for it for `hls_idle` seconds). Together
+    they never run more than `limit` processes; all of them stop when the server stops."""
+
+    def __init__(self, font, limit=16, hls_idle=20.0):
         self.font = font
         self.limit = limit
+        self.hls_idle = hls_idle
         self._lock = threading.Lock()
         self._running = set()
-        self._text_dir = tempfile.mkdtemp(prefix="telvora-demo-live-")
+        self._hls = {}
+        self._work_dir = tempfile.mkdtemp(prefix="telvora-demo-live-")
+        self._stopping = threading.Event()
+        self._reaper = threading.Thread(target=self._reap_idle, name="hls-reaper", daemon=True)
+        self._reaper.start()
 
-    def open(self, stream_id, name, radio):
-        """A started ffmpeg whose stdout is the endless MPEG-TS stream, or None when too busy."""
-        with self._lock:
-            if len(self._running) >= self.limit:
-                return None
+    def _source(self, stream_id, name, radio):
+        """ffmpeg arguments up to the output format: the channel's picture with its name and the
+        wall clock, and its tone, encoded in real time (radio: the tone only)."""
         tone = 330 + (stream_id * 37) % 500
         cmd = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"]
         if radio:
@@ -237,22 +305,37 @@ class LiveEncoders:
                     "-re", "-f", "lavfi", "-i", f"sine=frequency={tone}:beep_factor=2:sample_rate=48000"]
             video = f"[0:v]hue=h={(stream_id * 47) % 360}"
             if self.font:
-                text_file = os.path.join(self._text_dir, f"{stream_id}.txt")
-                with open(text_file, "w", encoding="utf-8") as f:
+                text_file = os.path.join(self._work_dir, f"{stream_id}.txt")
+                partial = f"{text_file}.{threading.get_ident()}"
+                with open(partial, "w", encoding="utf-8") as f:
                     f.write(name)
+                os.replace(partial, text_file)   # another encoder of the channel may be reading it
                 font = _filter_text(self.font)
                 box = "box=1:boxcolor=black@0.6:boxborderw=8"
                 video += (f",drawtext=fontfile={font}:textfile={_filter_text(text_file)}:expansion=none:"
                           f"x=24:y=40:fontsize=28:fontcolor=white:{box}"
                           f",drawtext=fontfile={font}:text='LIVE %{{localtime}}':x=24:y=h-64:"
                           f"fontsize=30:fontcolor=yellow:{box}")
+            # A key frame every second, so that HLS segments can be cut on the second.
             cmd += ["-filter_complex", f"{video}[v]", "-map", "[v]", "-map", "1:a",
-                    "-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency", "-g", "50",
+                    "-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency",
+                    "-g", "25", "-keyint_min", "25", "-sc_threshold", "0",
                     "-b:v", "500k", "-maxrate", "700k", "-bufsize", "700k", "-pix_fmt", "yuv420p"]
-        cmd += ["-c:a", "aac", "-b:a", "64k", "-ac", "2", "-f", "mpegts", "-flush_packets", "1", "pipe:1"]
-        process = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                   stdin=subprocess.DEVNULL, start_new_session=True)
-        with self._lock:
+        cmd += ["-c:a", "aac", "-b:a", "64k", "-ac", "2"]
+        return cmd
+
+    def _processes(self):
+        return len(self._running) + sum(1 for c in self._hls.values() if c.encoding())
+
+    def open(self, stream_id, name, radio):
+        """A started ffmpeg whose stdout is the endless MPEG-TS stream, or None when too busy."""
+        with self._lock:    # checked and started under one lock, so the limit holds
+            if self._processes() >= self.limit:
+                return None
+            cmd = self._source(stream_id, name, radio)
+            cmd += ["-f", "mpegts", "-flush_packets", "1", "pipe:1"]
+            process = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                       stdin=subprocess.DEVNULL, start_new_session=True)
             self._running.add(process)
         return process
 
@@ -265,13 +348,82 @@ class LiveEncoders:
         with self._lock:
             self._running.discard(process)
 
+    def hls(self, stream_id, name, radio, keep_dropped=False):
+        """The HLS channel for `stream_id`, started if needed; None when too busy. A channel that the
+        drop-stream fault stopped stays stopped while `keep_dropped`, and starts again otherwise."""
+        with self._lock:
+            channel = self._hls.get(stream_id)
+            if channel is not None and ((channel.dropped and not keep_dropped)
+                                        or (not channel.dropped and not channel.encoding())):
+                del self._hls[stream_id]
+                channel.remove()
+                channel = None
+            if channel is None:
+                if self._processes() >= self.limit:
+                    return None
+                cmd = self._source(stream_id, name, radio)
+                cmd += ["-f", "hls", "-hls_time", str(HLS_SEGMENT_SECONDS),
+                        "-hls_list_size", str(HLS_WINDOW),
+                        "-hls_delete_threshold", "3",
+                        "-hls_flags", "delete_segments+temp_file+omit_endlist+independent_segments",
+                        "-hls_start_number_source", "epoch",
+                        # segment addresses relative to /live/USER/PASS/ID.m3u8
+                        "-hls_base_url", f"{stream_id}/",
+                        "-hls_segment_filename", os.path.join(self._work_dir, f"hls-{stream_id}", "%d.ts")]
+                channel = HlsChannel(stream_id, os.path.join(self._work_dir, f"hls-{stream_id}"), cmd)
+                self._hls[stream_id] = channel
+            if not keep_dropped:
+                channel.fault_bytes = 0
+            channel.last_used = time.monotonic()
+            return channel
+
+    def find_hls(self, stream_id):
+        """The HLS channel for `stream_id` if it exists (its segments are being asked for)."""
+        with self._lock:
+            channel = self._hls.get(stream_id)
+            if channel is not None:
+                channel.last_used = time.monotonic()
+            return channel
+
+    def drop_budget(self, channel, size, limit):
+        """How many bytes of a `size`-byte segment may go out under drop-stream=`limit`. The channel
+        drops (its encoder stops, its playlist stands still) once `limit` bytes have gone out."""
+        with self._lock:
+            if channel.dropped:
+                return 0
+            allowed = min(size, max(0, limit - channel.fault_bytes))
+            channel.fault_bytes += allowed
+            if channel.fault_bytes >= limit:
+                channel.dropped = True
+                channel.stop()
+            return allowed
+
+    def hls_channels(self):
+        """Stream ids of the HLS channels whose encoder is running."""
+        with self._lock:
+            return sorted(i for i, c in self._hls.items() if c.encoding())
+
     def count(self):
         with self._lock:
-            return len(self._running)
+            return self._processes()
+
+    def _reap_idle(self):
+        while not self._stopping.wait(1.0):
+            now = time.monotonic()
+            with self._lock:
+                idle = [i for i, c in self._hls.items() if now - c.last_used > self.hls_idle]
+                gone = [self._hls.pop(i) for i in idle]
+            for channel in gone:
+                channel.remove()
 
     def stop_all(self):
+        self._stopping.set()
         with self._lock:
             running = list(self._running)
+            channels = list(self._hls.values())
+            self._hls.clear()
         for process in running:
             self.close(process)
-        shutil.rmtree(self._text_dir, ignore_errors=True)
+        for channel in channels:
+            channel.remove()
+        shutil.rmtree(self._work_dir, ignore_errors=True)

@@ -22,6 +22,8 @@ LIST_ACTIONS = {"get_live_streams": "live", "get_vod_streams": "vod", "get_serie
 CATEGORY_ACTIONS = {"get_live_categories": "live", "get_vod_categories": "vod",
                     "get_series_categories": "series"}
 STREAM_PATH = re.compile(r"^/(live|movie|series)/([^/]*)/([^/]*)/([^/]+)$")
+HLS_SEGMENT_PATH = re.compile(r"^/live/([^/]*)/([^/]*)/(\d+)/([^/]+)$")
+HLS_TYPE = "application/vnd.apple.mpegurl"
 IMAGE_PATH = re.compile(r"^/images/(logo|cover|still)/(\d+)\.png$"
                         r"|^/images/poster/vod/(\d+)\.png$"
                         r"|^/images/backdrop/(vod|series)/(\d+)_(\d)\.png$")
@@ -54,7 +56,7 @@ class DemoServer(ThreadingHTTPServer):
     allow_reuse_address = True
 
     def __init__(self, port, size, seed, username, password, fault_specs, media_root=None,
-                 verbose=False, log=print):
+                 verbose=False, log=print, hls_idle=20.0, max_encoders=16):
         super().__init__(("127.0.0.1", port), Handler)
         self.port = self.server_address[1]
         self.base_url = f"http://127.0.0.1:{self.port}"
@@ -68,7 +70,7 @@ class DemoServer(ThreadingHTTPServer):
         self.json_base = self.base_url.replace("/", "\\/").encode()
         self.catalogue = Catalogue(seed, size, lists.PLACEHOLDER)
         self.media = MediaLibrary(media_root, log=log)
-        self.live = LiveEncoders(self.media.font)
+        self.live = LiveEncoders(self.media.font, limit=max_encoders, hls_idle=hls_idle)
         self.timezone = _local_timezone()
         self._render_lists()
         self._playlists = {}
@@ -117,16 +119,16 @@ class DemoServer(ThreadingHTTPServer):
         }
 
     # ---- playlists -----------------------------------------------------------------------------
-    def playlist(self, kind_of_list, username, password):
-        """The panel playlist (get.php), rendered once per form and kept. Live addresses are
-        always MPEG-TS: this server has no HLS output, whatever "output" asks for."""
-        key = (kind_of_list, username, password)
+    def playlist(self, kind_of_list, live_ext, username, password):
+        """The panel playlist (get.php), rendered once per form and kept; live addresses end in
+        `live_ext` ("ts" or "m3u8")."""
+        key = (kind_of_list, live_ext, username, password)
         with self._playlist_lock:
             if key not in self._playlists:
-                self._playlists[key] = self._render_playlist(kind_of_list, username, password)
+                self._playlists[key] = self._render_playlist(kind_of_list, live_ext, username, password)
             return self._playlists[key]
 
-    def _render_playlist(self, kind_of_list, username, password):
+    def _render_playlist(self, kind_of_list, live_ext, username, password):
         cat = self.catalogue
         plus = kind_of_list == "m3u_plus"
         base = lists.PLACEHOLDER
@@ -143,7 +145,7 @@ class DemoServer(ThreadingHTTPServer):
             lines.append(url)
 
         for name, stream_id, epg, icon, group in self.rows["live"]:
-            entry(name, f"{base}/live/{creds}/{stream_id}.ts", epg, icon, group)
+            entry(name, f"{base}/live/{creds}/{stream_id}.{live_ext}", epg, icon, group)
         for name, stream_id, icon, group, ext in self.rows["vod"]:
             entry(name, f"{base}/movie/{creds}/{stream_id}.{ext or 'mp4'}", "", icon, group)
         for i, (title, cover, group) in enumerate(self.rows["series"]):
@@ -154,7 +156,8 @@ class DemoServer(ThreadingHTTPServer):
 
     def static_playlist(self):
         """A hand-kept-looking playlist file, as people host them: live channels and movies with the
-        usual quirks (player options, an entry without attributes, a URL with a query)."""
+        usual quirks (player options, an entry without attributes, a URL with a query), a third of
+        the channels as HLS."""
         with self._playlist_lock:
             if "static" not in self._playlists:
                 self._playlists["static"] = self._render_static()
@@ -165,7 +168,7 @@ class DemoServer(ThreadingHTTPServer):
         creds = f"{self.username}/{self.password}"
         lines = [f'#EXTM3U x-tvg-url="{base}/xmltv.php"']
         for i, (name, stream_id, epg, icon, group) in enumerate(self.rows["live"]):
-            url = f"{base}/live/{creds}/{stream_id}.ts"
+            url = f"{base}/live/{creds}/{stream_id}.{_static_live_ext(i)}"
             if i % 25 == 3:
                 lines.append(f'#EXTINF:-1 tvg-id="" tvg-logo="" group-title="",{name}')
             else:
@@ -184,12 +187,17 @@ class DemoServer(ThreadingHTTPServer):
 
     def static_playlist_counts(self):
         conf = self.catalogue.conf
-        return {"live": conf["live"] + 1, "vod": conf["vod"], "series": 0}
+        return {"live": conf["live"] + 1, "vod": conf["vod"], "series": 0,
+                "hls": sum(1 for i in range(conf["live"]) if _static_live_ext(i) == "m3u8")}
 
     def shutdown_all(self):
         self.stopping.set()
         self.media.stop()
         self.live.stop_all()
+
+
+def _static_live_ext(index):
+    return "m3u8" if index % 3 == 1 else "ts"
 
 
 @functools.lru_cache(maxsize=4096)
@@ -274,10 +282,14 @@ class Handler(BaseHTTPRequestHandler):
                 self._image(path, head)
             elif STREAM_PATH.match(path):
                 self._stream(STREAM_PATH.match(path), head)
+            elif HLS_SEGMENT_PATH.match(path):
+                self._hls_segment(HLS_SEGMENT_PATH.match(path), head)
             elif path == "/demo/info":
                 self._info()
             elif path == "/demo/faults":
                 self._faults(query)
+            elif path == "/demo/hostile.m3u8":
+                self._hostile_hls(query, head)
             elif path in ("/", "/index.html"):
                 self._index(head)
             else:
@@ -427,7 +439,8 @@ class Handler(BaseHTTPRequestHandler):
             self._plain(HTTPStatus.FORBIDDEN, "Account not active", head)
             return
         kind = "m3u_plus" if query.get("type", "m3u_plus") == "m3u_plus" else "m3u"
-        body = self.server.playlist(kind, username, password)
+        live_ext = "m3u8" if query.get("output") in ("m3u8", "hls") else "ts"
+        body = self.server.playlist(kind, live_ext, username, password)
         self._send(HTTPStatus.OK, body, "audio/x-mpegurl",
                    extra=[("Content-Disposition", 'attachment; filename="playlist.m3u"')], head=head)
 
@@ -451,24 +464,32 @@ class Handler(BaseHTTPRequestHandler):
                    head=head)
 
     # ---- media ---------------------------------------------------------------------------------
-    def _stream(self, match, head):
-        kind, username, password, name = match.groups()
+    def _stream_allowed(self, username, password, head):
+        """Checks a stream address's account; False when the refusal has been sent."""
         username, password = urllib.parse.unquote(username), urllib.parse.unquote(password)
         if not self._credentials_ok(username, password):
             self._plain(HTTPStatus.UNAUTHORIZED, "Invalid username or password", head)
-            return
+            return False
         if self.server.faults.account_status() != "Active":
             self._plain(HTTPStatus.FORBIDDEN, "Account not active", head)
+            return False
+        return True
+
+    def _stream(self, match, head):
+        kind, username, password, name = match.groups()
+        if not self._stream_allowed(username, password, head):
             return
         stem, _, ext = name.partition(".")
         ident = _number(stem)
         cat = self.server.catalogue
         if kind == "live":
             index = cat.live_index(ident)
-            if index is None or ext not in ("", "ts"):
+            if index is None or ext not in ("", "ts", "m3u8"):
                 self._plain(HTTPStatus.NOT_FOUND, "Not found", head)
-                return
-            self._live(index, head)
+            elif ext == "m3u8":
+                self._live_hls(index, head)
+            else:
+                self._live(index, head)
             return
         if kind == "movie":
             files = MOVIE_FILES.get(ext)
@@ -485,7 +506,8 @@ class Handler(BaseHTTPRequestHandler):
         if not self.server.media.wait(timeout=900):
             self._plain(HTTPStatus.SERVICE_UNAVAILABLE, f"Media not available: {self.server.media.state}", head)
             return
-        self._send_file(self.server.media.path(files[pick % len(files)]), MEDIA_TYPES[ext], head)
+        self._send_file(self.server.media.path(files[pick % len(files)]), MEDIA_TYPES[ext], head,
+                        limit=self._drop_limit())
 
     def _range(self, size):
         """(start, end) of a single satisfiable byte range, None for the whole file, or "bad"."""
@@ -509,31 +531,37 @@ class Handler(BaseHTTPRequestHandler):
             return "bad"
         return start, end
 
-    def _send_file(self, path, content_type, head):
-        size = os.path.getsize(path)
-        wanted = self._range(size)
-        common = [("Accept-Ranges", "bytes"), ("Last-Modified", formatdate(os.path.getmtime(path), usegmt=True))]
-        if wanted == "bad":
-            self._send(HTTPStatus.REQUESTED_RANGE_NOT_SATISFIABLE, b"", content_type,
-                       extra=[("Content-Range", f"bytes */{size}")] + common, head=head)
-            return
-        start, end = wanted if wanted else (0, size - 1)
-        self.send_response(HTTPStatus.PARTIAL_CONTENT if wanted else HTTPStatus.OK)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(end - start + 1))
-        if wanted:
-            self.send_header("Content-Range", f"bytes {start}-{end}/{size}")
-        for name, value in common:
-            self.send_header(name, value)
-        self.end_headers()
-        if head:
-            return
-        count = end - start + 1
-        limit = self._drop_limit()
-        if limit is not None:
-            count = min(count, limit)
-        with open(path, "rb") as f:
-            self.connection.sendfile(f, start, count)
+    def _send_file(self, path, content_type, head, limit=None, extra=()):
+        """Serves a file with ranges; with a `limit` (a number of bytes, or a function of the
+        body's length giving one) the connection is cut after that much of the body."""
+        with open(path, "rb") as f:                   # open first: the file may be replaced meanwhile
+            stat = os.fstat(f.fileno())
+            size = stat.st_size
+            wanted = self._range(size)
+            common = [("Accept-Ranges", "bytes"), ("Last-Modified", formatdate(stat.st_mtime, usegmt=True))]
+            common += list(extra)
+            if wanted == "bad":
+                self._send(HTTPStatus.REQUESTED_RANGE_NOT_SATISFIABLE, b"", content_type,
+                           extra=[("Content-Range", f"bytes */{size}")] + common, head=head)
+                return
+            start, end = wanted if wanted else (0, size - 1)
+            self.send_response(HTTPStatus.PARTIAL_CONTENT if wanted else HTTPStatus.OK)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Content-Length", str(end - start + 1))
+            if wanted:
+                self.send_header("Content-Range", f"bytes {start}-{end}/{size}")
+            for name, value in common:
+                self.send_header(name, value)
+            self.end_headers()
+            if head:
+                return
+            count = end - start + 1
+            if callable(limit):
+                limit = limit(count)
+            if limit is not None:
+                count = min(count, limit)
+            if count > 0:
+                self.connection.sendfile(f, start, count)
         if limit is not None and count < end - start + 1:
             self._cut()
 
@@ -598,6 +626,59 @@ class Handler(BaseHTTPRequestHandler):
         finally:
             self.server.live.close(process)
 
+    def _live_hls(self, index, head):
+        """The channel's rolling HLS playlist. Under drop-stream a channel whose budget is spent
+        stays stopped: its playlist stands still (without an end marker), as a stalled live stream."""
+        cat = self.server.catalogue
+        item = cat.live_item(index)
+        dropping = self._drop_limit() is not None
+        channel = self.server.live.hls(item["stream_id"], item["name"], cat.is_radio(index),
+                                       keep_dropped=dropping)
+        if channel is None:
+            self._plain(HTTPStatus.SERVICE_UNAVAILABLE, "Too many live channels", head)
+            return
+        body = channel.playlist(self.server.stopping)
+        if body is None:
+            self._plain(HTTPStatus.SERVICE_UNAVAILABLE, "Live channel not available", head)
+            return
+        self._send(HTTPStatus.OK, body, HLS_TYPE, extra=[("Cache-Control", "no-cache")], head=head)
+
+    def _hls_segment(self, match, head):
+        username, password, stream_id, name = match.groups()
+        if not self._stream_allowed(username, password, head):
+            return
+        channel = self.server.live.find_hls(int(stream_id))
+        path = channel.segment(name) if channel is not None else None
+        if path is None:
+            self._plain(HTTPStatus.NOT_FOUND, "Not found", head)
+            return
+        limit = self._drop_limit()
+        budget = None
+        if limit is not None:
+            def budget(size):
+                return self.server.live.drop_budget(channel, size, limit)
+        try:
+            self._send_file(path, "video/mp2t", head, limit=budget,
+                            extra=[("Cache-Control", "max-age=60")])
+        except FileNotFoundError:              # left the window before it was asked for
+            self._plain(HTTPStatus.NOT_FOUND, "Not found", head)
+
+    def _hostile_hls(self, query, head):
+        """A VOD playlist whose one segment is a local file, to check that a player refuses it. The
+        path is only named, never read here; control characters would add lines, so they are refused."""
+        if not self.server.faults.find("hostile-hls")[1]:
+            self._plain(HTTPStatus.NOT_FOUND, "Not found (needs the hostile-hls fault)", head)
+            return
+        path = query.get("path", "")
+        if not path.startswith("/") or any(ord(c) < 0x20 or ord(c) == 0x7f for c in path):
+            self._plain(HTTPStatus.BAD_REQUEST, "path must be an absolute local path", head)
+            return
+        body = ("#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-PLAYLIST-TYPE:VOD\n#EXT-X-TARGETDURATION:10\n"
+                "#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:10.0,\n"
+                f"file://{path}\n#EXT-X-ENDLIST\n")
+        self._send(HTTPStatus.OK, body.encode("utf-8"), HLS_TYPE, extra=[("Cache-Control", "no-cache")],
+                   head=head)
+
     # ---- control and information ---------------------------------------------------------------
     def _info(self):
         server = self.server
@@ -607,6 +688,7 @@ class Handler(BaseHTTPRequestHandler):
             "counts": server.counts(),
             "media": server.media.state, "media_folder": server.media.folder,
             "live_viewers": server.live.count(),
+            "hls_channels": server.live.hls_channels(),
             "faults": [faultlib.describe(f) for f in server.faults.active()],
         })
 
@@ -633,6 +715,8 @@ class Handler(BaseHTTPRequestHandler):
             ("Player API", api),
             ("Panel playlist", f"{s.base_url}/get.php?username={s.username}&password={s.password}"
                                "&type=m3u_plus&output=ts"),
+            ("Panel playlist (live as HLS)", f"{s.base_url}/get.php?username={s.username}"
+                                             f"&password={s.password}&type=m3u_plus&output=m3u8"),
             ("Static playlist", f"{s.base_url}/playlist/demo.m3u"),
             ("Catalogue and media state", f"{s.base_url}/demo/info"),
             ("Faults", f"{s.base_url}/demo/faults?set=slow=3 (or clear=1)"),
