@@ -23,10 +23,13 @@ std::shared_ptr<const simdjson::dom::document> nullDocument()
 }
 
 // Integers beyond 64 bits are valid JSON, but the parser refuses them; written as reals they read
-// like any other JSON reader with 64-bit integers reads them. Returns an empty array when the
-// text has no such integer.
+// like any other JSON reader with 64-bit integers reads them. Each number is read as one token
+// (sign, integer part, fraction, exponent), so only a token that is an integer is widened: never
+// the digits of a fraction or an exponent, nor anything inside a text. Returns an empty array
+// when the text has no such integer.
 QByteArray widenHugeIntegers(const QByteArray &text)
 {
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     QByteArray out;
     bool changed = false;
     bool inString = false;
@@ -50,29 +53,41 @@ QByteArray widenHugeIntegers(const QByteArray &text)
             ++p;
             continue;
         }
-        if (c == '-' || (c >= '0' && c <= '9')) {
-            const char *start = p;
-            const bool negative = c == '-';
-            if (negative)
-                ++p;
-            const char *digits = p;
-            while (p < end && *p >= '0' && *p <= '9')
-                ++p;
-            const std::string_view number(digits, size_t(p - digits));
-            const bool isInteger = p >= end || (*p != '.' && *p != 'e' && *p != 'E');
-            const std::string_view limit = negative ? std::string_view("9223372036854775808")
-                                                    : std::string_view("18446744073709551615");
-            if (isInteger && (number.size() > limit.size() || (number.size() == limit.size() && number > limit))) {
-                out.append(copied, qsizetype(p - copied));
-                out.append(".0");
-                copied = p;
-                changed = true;
-            }
-            if (p == start)
-                ++p;
+        if (c != '-' && !isDigit(c)) {
+            ++p;
             continue;
         }
-        ++p;
+        const bool negative = c == '-';
+        if (negative)
+            ++p;
+        const char *digits = p;
+        while (p < end && isDigit(*p))
+            ++p;
+        const std::string_view integerPart(digits, size_t(p - digits));
+        bool isInteger = true;
+        if (p < end && *p == '.') {
+            isInteger = false;
+            ++p;
+            while (p < end && isDigit(*p))
+                ++p;
+        }
+        if (p < end && (*p == 'e' || *p == 'E')) {
+            isInteger = false;
+            ++p;
+            if (p < end && (*p == '+' || *p == '-'))
+                ++p;
+            while (p < end && isDigit(*p))
+                ++p;
+        }
+        const std::string_view limit = negative ? std::string_view("9223372036854775808")
+                                                : std::string_view("18446744073709551615");
+        if (isInteger && (integerPart.size() > limit.size() ||
+                          (integerPart.size() == limit.size() && integerPart > limit))) {
+            out.append(copied, qsizetype(p - copied));
+            out.append(".0");
+            copied = p;
+            changed = true;
+        }
     }
     if (!changed)
         return {};

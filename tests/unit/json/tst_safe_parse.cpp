@@ -50,6 +50,8 @@ private slots:
     void documentRejectsWhatIsNotJson_data();
     void documentRejectsWhatIsNotJson();
     void documentKeepsEveryTopLevelType();
+    void hugeIntegersReadAsRealsAndNothingElseChanges_data();
+    void hugeIntegersReadAsRealsAndNothingElseChanges();
     void bigArraysDecodeInPartsInOrder_data();
     void bigArraysDecodeInPartsInOrder();
     void bigBrokenArrayStillFails();
@@ -292,6 +294,53 @@ void TestSafeParse::documentKeepsEveryTopLevelType()
     }
     QCOMPARE(SafeParse::string(copy.root()["k"]), QStringLiteral("v"));
     QVERIFY(Document().root().isNull());
+}
+
+void TestSafeParse::hugeIntegersReadAsRealsAndNothingElseChanges_data()
+{
+    // A reply with an integer beyond 64 bits, and the value at `index` of its array read back:
+    // a real is compared with doubleVal, a text with string.
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QVariant>("expected");
+    const QByteArray huge = "123456789012345678901234567890";
+    QTest::newRow("the huge integer") << "[" + huge + ", 1]" << 0 << QVariant(1.2345678901234568e29);
+    QTest::newRow("negative huge integer") << "[-" + huge + "]" << 0 << QVariant(-1.2345678901234568e29);
+    QTest::newRow("just past the unsigned limit") << QByteArray("[18446744073709551616]") << 0
+                                                  << QVariant(18446744073709551616.0);
+    QTest::newRow("the unsigned limit stays an integer")
+        << "[18446744073709551615, " + huge + "]" << 0 << QVariant(QStringLiteral("18446744073709551615"));
+    QTest::newRow("the signed limit stays an integer")
+        << "[-9223372036854775808, " + huge + "]" << 0 << QVariant(QStringLiteral("-9223372036854775808"));
+    QTest::newRow("long fraction") << "[" + huge + ", 1.123456789012345678901234]" << 1
+                                   << QVariant(1.123456789012345678901234);
+    QTest::newRow("long fraction before it") << "[0.000000000000000000000000001, " + huge + "]" << 0
+                                             << QVariant(1e-27);
+    QTest::newRow("long exponent") << "[" + huge + ", 2.5E+00000000000000000000003]" << 1 << QVariant(2500.0);
+    QTest::newRow("long negative exponent") << "[" + huge + ", 1e-000000000000000000000001]" << 1 << QVariant(0.1);
+    QTest::newRow("digits in a text") << "[" + huge + ", \"98765432109876543210987 \\\" 12345678901234567890123\"]" << 1
+                                      << QVariant(QStringLiteral("98765432109876543210987 \" 12345678901234567890123"));
+    QTest::newRow("member of an object") << "[{\"a\": 0.5, \"b\": " + huge + "}, 7]" << 1 << QVariant(7.0);
+}
+
+void TestSafeParse::hugeIntegersReadAsRealsAndNothingElseChanges()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(int, index);
+    QFETCH(QVariant, expected);
+    Document document;
+    try {
+        document = Document::parse(json);
+    } catch (const SafeParse::JsonSyntaxError &error) {
+        QFAIL(error.what());
+    }
+    const simdjson::dom::array array = document.root().array();
+    QVERIFY(size_t(index) < array.size());
+    const Value value(array.at(size_t(index)).value_unsafe());
+    if (expected.metaType().id() == QMetaType::QString)
+        QCOMPARE(SafeParse::string(value), expected.toString());
+    else
+        QCOMPARE(SafeParse::doubleVal(value, -1.0), expected.toDouble());
 }
 
 void TestSafeParse::bigArraysDecodeInPartsInOrder_data()
