@@ -29,6 +29,26 @@ Probe probe(const QByteArray &json)
 
 const QByteArray kAbsent; // null: the key is missing
 
+// A top-level array of `count` objects {"id": i, "name": "Café i"} with `separator` between
+// elements and, by `trap`, texts that look like element boundaries ("text") or nested objects
+// in the middle third ("nested").
+QByteArray bigArray(int count, const QByteArray &separator, const QString &trap)
+{
+    QByteArray json = "[";
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            json += separator;
+        json += "{\"id\": " + QByteArray::number(i) + ", \"name\": \"Caf\\u00e9 " + QByteArray::number(i) + "\"";
+        if (trap == u"text")
+            json += ", \"plot\": \"a}, {b},{\\\"c\\\": 1}, {\"";
+        if (trap == u"nested" && i > count / 3 && i < 2 * count / 3)
+            json += ", \"seasons\": [{\"n\": 1}, {\"n\": 2},\n {\"n\": [{}, {}]}]";
+        json += "}";
+    }
+    json += "]";
+    return json;
+}
+
 QVariant none() { return QVariant(); }
 
 } // namespace
@@ -55,6 +75,9 @@ private slots:
     void bigArraysDecodeInPartsInOrder_data();
     void bigArraysDecodeInPartsInOrder();
     void bigBrokenArrayStillFails();
+    void bigArraysDecodeRunByRunInOrder_data();
+    void bigArraysDecodeRunByRunInOrder();
+    void runByRunRefusesWhatItCannotDecode();
 };
 
 void TestSafeParse::readers_data()
@@ -361,18 +384,7 @@ void TestSafeParse::bigArraysDecodeInPartsInOrder()
     QFETCH(QString, trap);
     QFETCH(bool, split);
     const int count = 150000;
-    QByteArray json = "[";
-    for (int i = 0; i < count; ++i) {
-        if (i)
-            json += separator;
-        json += "{\"id\": " + QByteArray::number(i) + ", \"name\": \"Caf\\u00e9 " + QByteArray::number(i) + "\"";
-        if (trap == u"text")
-            json += ", \"plot\": \"a}, {b},{\\\"c\\\": 1}, {\"";
-        if (trap == u"nested" && i > count / 3 && i < 2 * count / 3)
-            json += ", \"seasons\": [{\"n\": 1}, {\"n\": 2},\n {\"n\": [{}, {}]}]";
-        json += "}";
-    }
-    json += "]";
+    const QByteArray json = bigArray(count, separator, trap);
     QVERIFY(json.size() > (4 << 20));
 
     const std::vector<Document> parts = Document::parseArrayInParts(json);
@@ -401,6 +413,61 @@ void TestSafeParse::bigBrokenArrayStillFails()
     QCOMPARE(Document::parseArrayInParts(json).size(), size_t(2));
     // Not an array: one document.
     QCOMPARE(Document::parseArrayInParts("{\"list\": " + json + "}").size(), size_t(1));
+}
+
+void TestSafeParse::bigArraysDecodeRunByRunInOrder_data()
+{
+    bigArraysDecodeInPartsInOrder_data();
+}
+
+void TestSafeParse::bigArraysDecodeRunByRunInOrder()
+{
+    QFETCH(QByteArray, separator);
+    QFETCH(QString, trap);
+    QFETCH(bool, split);
+    const int count = 150000;
+    const QByteArray json = bigArray(count, separator, trap);
+
+    // What each worker saw, in its order; a worker writes only its own list.
+    std::vector<std::vector<qint64>> ids(2);
+    std::vector<int> runs(2, 0);
+    const bool decoded = Document::forEachArrayRun(json, 2, [&](int worker, const Value &run) {
+        ++runs[size_t(worker)];
+        for (const simdjson::dom::element element : run.array()) {
+            const Value item(element);
+            ids[size_t(worker)].push_back(SafeParse::intVal(item["id"]));
+            if (SafeParse::string(item["name"]) != QStringLiteral("Café %1").arg(ids[size_t(worker)].back()))
+                throw std::runtime_error("a name was not read back");
+        }
+    });
+    // A false cut inside an element is never taken for a boundary: it is refused instead.
+    QCOMPARE(decoded, split);
+    if (!decoded)
+        return;
+    QVERIFY(runs[0] > 1 && runs[1] > 1);
+    std::vector<qint64> all = ids[0];
+    all.insert(all.end(), ids[1].begin(), ids[1].end());
+    QCOMPARE(all.size(), size_t(count));
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(all[size_t(i)], qint64(i));
+}
+
+void TestSafeParse::runByRunRefusesWhatItCannotDecode()
+{
+    const auto each = [](int, const Value &) {};
+    QByteArray json = bigArray(150000, ",", QString());
+    QVERIFY(!Document::forEachArrayRun(json.left(json.size() - 1), 2, each)); // no closing bracket
+    QVERIFY(!Document::forEachArrayRun(json + " trailing", 2, each));
+    QVERIFY(!Document::forEachArrayRun("{\"list\": " + json + "}", 2, each)); // not an array
+    QVERIFY(!Document::forEachArrayRun(bigArray(1000, ",", QString()), 2, each)); // small: decoded whole
+    QVERIFY(!Document::forEachArrayRun(json, 2, [](int worker, const Value &) {
+        if (worker == 1)
+            throw std::runtime_error("a record cannot be read");
+    }));
+    QByteArray broken = json;
+    broken[broken.size() / 2 + 100] = '\xff'; // not UTF-8
+    QVERIFY(!Document::forEachArrayRun(broken, 2, each));
+    QVERIFY(Document::forEachArrayRun(json, 2, each));
 }
 
 QTEST_GUILESS_MAIN(TestSafeParse)
