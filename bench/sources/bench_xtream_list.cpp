@@ -6,7 +6,8 @@
 //   bench_xtream_list --dump KIND FILE   one tab-separated line per record instead of timings
 //
 // The file is taken as a body served as "application/json" and goes through the same decoding
-// (ApiClient::decodeJson) and conversion (XtreamLists) as the app's list calls.
+// and conversion as the app's list calls (XtreamLists over an HttpBody: a large reply is decoded
+// as two parts at once, then converted in two halves at once).
 
 #include "BenchSupport.h"
 
@@ -63,7 +64,7 @@ void dumpRecord(const SeriesItem &s)
 template <typename Convert>
 int run(const char *name, bool dump, const QByteArray &bytes, Convert convert)
 {
-    const auto decode = [&] { return convert(ApiClient::decodeJson(HttpBody{bytes, BodyCharset::Utf8}).root()); };
+    const auto decode = [&] { return convert(HttpBody{bytes, BodyCharset::Utf8}); };
     if (dump) {
         for (const auto &record : decode())
             dumpRecord(record);
@@ -92,15 +93,15 @@ int main(int argc, char **argv)
 
     try {
         if (kind == "live")
-            return run("xtream_live", dump, bytes, [](const SafeParse::Value &root) { return XtreamLists::liveStreams(root); });
+            return run("xtream_live", dump, bytes, [](const HttpBody &body) { return XtreamLists::liveStreams(body); });
         if (kind == "vod")
-            return run("xtream_vod", dump, bytes, [](const SafeParse::Value &root) { return XtreamLists::vodStreams(root); });
+            return run("xtream_vod", dump, bytes, [](const HttpBody &body) { return XtreamLists::vodStreams(body); });
         if (kind == "series")
-            return run("xtream_series", dump, bytes, [](const SafeParse::Value &root) { return XtreamLists::series(root); });
+            return run("xtream_series", dump, bytes, [](const HttpBody &body) { return XtreamLists::series(body); });
         for (const ContentKind k : {ContentKind::Live, ContentKind::Vod, ContentKind::Series}) {
             if (kind == (ContentKinds::name(k) + QStringLiteral("-categories")).toStdString())
                 return run("xtream_categories", dump, bytes,
-                           [k](const SafeParse::Value &root) { return XtreamLists::categories(root, k); });
+                           [k](const HttpBody &body) { return XtreamLists::categories(body, k); });
         }
     } catch (const std::exception &error) {
         std::fprintf(stderr, "failed: %s\n", error.what());

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <memory>
 #include <vector>
 #include <stdexcept>
@@ -41,6 +42,19 @@ public:
     // arrays, one after the other, are the array. Anything else gives one document. The failures
     // are those of parse() on the whole text.
     static std::vector<Document> parseArrayInParts(const QByteArray &utf8);
+
+    // For big texts that are one top-level array: decodes it in runs of consecutive elements, on
+    // `workers` threads at once (this one included), each thread reusing one small buffer and one
+    // parser for all its runs, so the decoded data stays in the cache and no fresh memory is
+    // faulted in per reply. Worker w gets a consecutive share of the runs, after those of worker
+    // w - 1, and calls `each(w, run)` on its own thread for each of them in order; `run` is an
+    // array that is valid only during that call. Answers false when the text is too small, is
+    // not such an array, a run fails to decode or `each` throws: the caller then drops what it
+    // got from `each` and decodes the whole text with parse() or parseArrayInParts(), which
+    // report what is wrong.
+    static constexpr qsizetype kArrayRunBytes = qsizetype(1) << 20; // about the length of a run
+    static bool forEachArrayRun(const QByteArray &utf8, int workers,
+                                const std::function<void(int worker, const Value &run)> &each);
 
     // The top-level value (an object, array, text, number, boolean or null).
     Value root() const;

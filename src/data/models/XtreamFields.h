@@ -10,7 +10,9 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -95,14 +97,20 @@ private:
             return it->second;
         QString text = m_arena->fromUtf8(utf8);
         if (m_repeated.size() < kRepeatedLimit)
-            m_repeated.emplace(utf8, text);
+            m_repeated.emplace(std::string(utf8), text);
         return text;
     }
 
+    // Looked up by views, without making a key for every lookup.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
+    };
+
     static constexpr size_t kRepeatedLimit = 8192;
     std::optional<TextArena> m_arena;
-    // Views into the reply document, which outlives the conversion.
-    std::unordered_map<std::string_view, QString> m_repeated;
+    // Own copies of the keys: a list may be decoded in runs whose memory is reused.
+    std::unordered_map<std::string, QString, KeyHash, std::equal_to<>> m_repeated;
 };
 
 // The record readers behind fromXtream.

@@ -75,29 +75,38 @@ void readNextPassword(SecureStorageService &secure, QObject *context, std::share
 }
 
 struct ImportState {
+    StorageService::ImportPlan plan;
     std::vector<std::pair<QString, QString>> credentials;
     size_t next = 0;
     int restored = 0;
 };
 
-void writeNextPassword(SecureStorageService &secure, QObject *context, std::shared_ptr<ImportState> state,
-                       std::shared_ptr<QPromise<int>> promise)
+// The passwords go first: a keyring that fails then leaves the boxes untouched, rather than
+// accounts restored without their passwords.
+void writeNextPassword(StorageService &storage, SecureStorageService &secure, QObject *context,
+                       std::shared_ptr<ImportState> state, std::shared_ptr<QPromise<int>> promise)
 {
     if (state->next == state->credentials.size()) {
+        try {
+            storage.applyImport(state->plan);
+        } catch (...) {
+            return failWith(*promise, std::current_exception());
+        }
         promise->addResult(state->restored);
         promise->finish();
         return;
     }
     const auto &[id, password] = state->credentials[state->next++];
-    Futures::whenFinished(secure.savePassword(id, password), context, [&secure, context, state, promise](QFuture<void> write) {
-        try {
-            write.waitForFinished();
-        } catch (...) {
-            return failWith(*promise, std::current_exception());
-        }
-        ++state->restored;
-        writeNextPassword(secure, context, state, promise);
-    });
+    Futures::whenFinished(secure.savePassword(id, password), context,
+                          [&storage, &secure, context, state, promise](QFuture<void> write) {
+                              try {
+                                  write.waitForFinished();
+                              } catch (...) {
+                                  return failWith(*promise, std::current_exception());
+                              }
+                              ++state->restored;
+                              writeNextPassword(storage, secure, context, state, promise);
+                          });
 }
 
 } // namespace
@@ -154,7 +163,8 @@ QFuture<int> BackupService::importFromJsonString(const QString &text)
         if (parsed.metaType().id() != QMetaType::QVariantMap)
             throw JsonFormatException(notABackupMessage);
         const QVariantMap backup = parsed.toMap();
-        m_storage.importAll(backup);
+        // Every section is read and checked before the first write.
+        state->plan = m_storage.planImport(backup);
 
         const QVariant credentials = backup.value(kCredentials);
         if (credentials.metaType().id() == QMetaType::QVariantMap) {
@@ -172,6 +182,6 @@ QFuture<int> BackupService::importFromJsonString(const QString &text)
         failWith(*promise, std::current_exception());
         return promise->future();
     }
-    writeNextPassword(m_secureStorage, this, state, promise);
+    writeNextPassword(m_storage, m_secureStorage, this, state, promise);
     return promise->future();
 }

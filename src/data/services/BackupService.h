@@ -23,9 +23,11 @@ public:
     // Fails only when a store read fails.
     QFuture<QString> exportToJsonString();
 
-    // Yields the number of passwords restored. Text that is not JSON, or JSON that is not an
-    // object, fails with JsonFormatException before anything is written; any later error ends
-    // the import where it happened, keeping what was written before it.
+    // Yields the number of passwords restored. The whole file is read and checked before
+    // anything is written: text that is not JSON, or JSON that is not an object, fails with
+    // JsonFormatException, and a favorite that cannot be read with RecordFormatException, with
+    // nothing changed. Accounts that cannot be read are skipped. Then the passwords are stored
+    // and the boxes written; a failing store write ends the import where it happened.
     QFuture<int> importFromJsonString(const QString &text);
 
     // Member order of the file: the top level, every account and every favorite.

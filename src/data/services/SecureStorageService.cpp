@@ -6,6 +6,9 @@
 #include <QPromise>
 #include <QTimer>
 
+#include <QtDebug>
+
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -72,12 +75,29 @@ void failPromise(QPromise<T> &promise, const QString &message)
 
 } // namespace
 
+struct SecureStorageService::Call {
+    Operation operation = Operation::Read;
+    QString key;
+    QString value;
+    Completion done;
+    std::chrono::milliseconds timeout{0};
+    QTimer *deadline = nullptr;
+    bool started = false;
+    bool answered = false; // the caller has its outcome
+};
+
 SecureStorageService::SecureStorageService(QString serviceName, std::chrono::milliseconds jobTimeout, QObject *parent)
     : QObject(parent), m_serviceName(std::move(serviceName)), m_jobTimeout(jobTimeout)
 {
+    setJobStarter({});
 }
 
 SecureStorageService::~SecureStorageService() = default;
+
+void SecureStorageService::setJobStarter(JobStarter starter)
+{
+    m_startJob = starter ? std::move(starter) : JobStarter([](QKeychain::Job *job) { job->start(); });
+}
 
 QString SecureStorageService::pinHash(const QString &pin)
 {
@@ -87,9 +107,18 @@ QString SecureStorageService::pinHash(const QString &pin)
 
 void SecureStorageService::enqueue(Operation operation, const QString &key, const QString &value, Completion done)
 {
-    m_queue.push_back([this, operation, key, value, done = std::move(done)]() mutable {
-        startJob(operation, key, value, std::move(done));
-    });
+    auto call = std::make_shared<Call>();
+    call->operation = operation;
+    call->key = key;
+    call->value = value;
+    call->done = std::move(done);
+    call->timeout = m_jobTimeout;
+    call->deadline = new QTimer(this);
+    call->deadline->setSingleShot(true);
+    call->deadline->setTimerType(Qt::PreciseTimer);
+    connect(call->deadline, &QTimer::timeout, this, [this, call] { timedOut(call); });
+    call->deadline->start(call->timeout);
+    m_queue.push_back(call);
     if (!m_running)
         runNext();
 }
@@ -101,12 +130,93 @@ void SecureStorageService::runNext()
         return;
     }
     m_running = true;
-    auto start = std::move(m_queue.front());
+    const std::shared_ptr<Call> call = std::move(m_queue.front());
     m_queue.pop_front();
-    start();
+    call->started = true;
+    run(call);
 }
 
-void SecureStorageService::startJob(Operation operation, const QString &key, const QString &value, Completion done)
+void SecureStorageService::run(const std::shared_ptr<Call> &call)
+{
+    if (call->operation == Operation::Read) {
+        startJob(Operation::Read, call->key, QString(), [this, call](const Outcome &outcome) {
+            answer(call, outcome);
+            finish(call);
+        });
+        return;
+    }
+    // A change reads the entry first, so that a change which lands after its caller was told it
+    // failed can be put back.
+    startJob(Operation::Read, call->key, QString(), [this, call](const Outcome &previous) {
+        if (call->answered) // timed out before anything changed
+            return finish(call);
+        if (!previous.ok) {
+            answer(call, previous);
+            return finish(call);
+        }
+        if (call->operation == Operation::Delete && !previous.value) {
+            answer(call, Outcome{true, std::nullopt, QString()});
+            return finish(call);
+        }
+        change(call, previous.value);
+    });
+}
+
+void SecureStorageService::change(const std::shared_ptr<Call> &call, const std::optional<QString> &previous)
+{
+    startJob(call->operation, call->key, call->value, [this, call, previous](const Outcome &outcome) {
+        if (!call->answered) {
+            answer(call, outcome);
+            return finish(call);
+        }
+        if (!outcome.ok) // late, and it failed: nothing changed
+            return finish(call);
+        const Operation undo = previous ? Operation::Write : Operation::Delete;
+        startJob(undo, call->key, previous.value_or(QString()), [this, call](const Outcome &undone) {
+            if (!undone.ok)
+                qWarning().noquote() << "Telvora: a keyring change that answered after its time-out could not be "
+                                        "undone:"
+                                     << undone.failure;
+            finish(call);
+        });
+    });
+}
+
+void SecureStorageService::timedOut(const std::shared_ptr<Call> &call)
+{
+    if (call->answered)
+        return;
+    if (!call->started) {
+        // Still waiting behind a late job: it never runs.
+        const auto it = std::find(m_queue.begin(), m_queue.end(), call);
+        if (it != m_queue.end())
+            m_queue.erase(it);
+        call->deadline->deleteLater();
+    }
+    // A running call keeps the queue until its job has answered (see run and change).
+    answer(call, Outcome{false, std::nullopt,
+                         kUnavailable + QStringLiteral("it did not answer within %1; it may be locked.")
+                                            .arg(secondsText(call->timeout))});
+}
+
+void SecureStorageService::answer(const std::shared_ptr<Call> &call, const Outcome &outcome)
+{
+    if (call->answered)
+        return;
+    call->answered = true;
+    call->deadline->stop();
+    const Completion done = std::move(call->done);
+    done(outcome);
+}
+
+void SecureStorageService::finish(const std::shared_ptr<Call> &call)
+{
+    call->deadline->stop();
+    call->deadline->deleteLater();
+    runNext();
+}
+
+void SecureStorageService::startJob(Operation operation, const QString &key, const QString &value, Completion finished)
 {
     QKeychain::Job *job = nullptr;
     switch (operation) {
@@ -125,58 +235,25 @@ void SecureStorageService::startJob(Operation operation, const QString &key, con
     }
     job->setKey(key);
     job->setInsecureFallback(false);
-    // The job deletes itself once it has finished, also when we stopped waiting for it: its
-    // backend still holds a pointer to it until then.
+    // The job deletes itself once it has finished: its backend holds a pointer to it until then.
     job->setAutoDelete(true);
 
-    struct Pending {
-        Completion done;
-        QMetaObject::Connection finished;
-        QTimer *timer = nullptr;
-        bool settled = false;
-    };
-    auto pending = std::make_shared<Pending>();
-    pending->done = std::move(done);
-    pending->timer = new QTimer(this);
-    pending->timer->setSingleShot(true);
-    pending->timer->setTimerType(Qt::PreciseTimer);
-
-    auto settle = [this, pending](const Outcome &outcome) {
-        if (pending->settled)
-            return;
-        pending->settled = true;
-        QObject::disconnect(pending->finished);
-        pending->timer->stop();
-        pending->timer->deleteLater();
-        const Completion done = std::move(pending->done);
-        done(outcome);
-        runNext();
-    };
-
-    pending->finished = connect(job, &QKeychain::Job::finished, this, [operation, settle](QKeychain::Job *finishedJob) {
+    connect(job, &QKeychain::Job::finished, this, [operation, finished = std::move(finished)](QKeychain::Job *done) {
         Outcome outcome;
-        const QKeychain::Error error = finishedJob->error();
+        const QKeychain::Error error = done->error();
         if (error == QKeychain::NoError) {
             outcome.ok = true;
             if (operation == Operation::Read)
-                outcome.value = static_cast<QKeychain::ReadPasswordJob *>(finishedJob)->textData();
+                outcome.value = static_cast<QKeychain::ReadPasswordJob *>(done)->textData();
         } else if (error == QKeychain::EntryNotFound && operation != Operation::Write) {
             // Reading an absent entry yields none; deleting one is a no-op.
             outcome.ok = true;
         } else {
-            outcome.failure = kUnavailable + describe(error, finishedJob->errorString());
+            outcome.failure = kUnavailable + describe(error, done->errorString());
         }
-        settle(outcome);
+        finished(outcome);
     });
-    connect(pending->timer, &QTimer::timeout, this, [this, settle]() {
-        Outcome outcome;
-        outcome.failure = kUnavailable + QStringLiteral("it did not answer within %1; it may be locked.")
-                                             .arg(secondsText(m_jobTimeout));
-        settle(outcome);
-    });
-
-    pending->timer->start(m_jobTimeout);
-    job->start();
+    m_startJob(job);
 }
 
 QFuture<std::optional<QString>> SecureStorageService::read(const QString &key)

@@ -8,7 +8,12 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <memory>
 #include <stdexcept>
+
+namespace QKeychain {
+class Job;
+}
 
 // The system keyring failed, refused access or did not answer in time. The message starts
 // with "The system keyring is not available: " and names the cause; it never holds a secret.
@@ -23,8 +28,12 @@ public:
 // through QtKeychain. There is no plaintext fallback: without a keyring every call fails.
 //
 // Calls are queued and run one at a time, in the order they were made; each completes its
-// future on this object's thread. Every keyring job has a time-out, because a locked keyring
-// with nobody to unlock it can leave a request unanswered for ever.
+// future on this object's thread. Every call has a time-out, counted from when it is made,
+// because a locked keyring with nobody to unlock it can leave a request unanswered for ever.
+// A call that times out has no effect on the keyring: one still waiting never runs; a change
+// whose keyring job answers after the time-out is undone (each change first reads the entry it
+// replaces), and the queue waits for that job and its undoing, so later calls see the keyring as
+// their callers were told it is.
 class SecureStorageService : public QObject {
 public:
     static inline const QString defaultServiceName = QStringLiteral("Telvora");
@@ -39,6 +48,14 @@ public:
     ~SecureStorageService() override;
 
     const QString &serviceName() const { return m_serviceName; }
+
+    // For calls made from now on.
+    void setJobTimeout(std::chrono::milliseconds timeout) { m_jobTimeout = timeout; }
+
+    // How a keyring job is started; the default starts it at once. Tests start some late, as a
+    // slow keyring would answer them.
+    using JobStarter = std::function<void(QKeychain::Job *)>;
+    void setJobStarter(JobStarter starter);
 
     static QString passwordKey(const QString &accountId) { return passwordKeyPrefix + accountId; }
     // SHA-256 of the UTF-8 of a fixed 6-character prefix, the PIN as entered and a fixed
@@ -71,13 +88,20 @@ private:
         QString failure;              // the whole user-facing message when !ok
     };
     using Completion = std::function<void(const Outcome &)>;
+    struct Call;
 
     void enqueue(Operation operation, const QString &key, const QString &value, Completion done);
     void runNext();
-    void startJob(Operation operation, const QString &key, const QString &value, Completion done);
+    void run(const std::shared_ptr<Call> &call);
+    void change(const std::shared_ptr<Call> &call, const std::optional<QString> &previous);
+    void timedOut(const std::shared_ptr<Call> &call);
+    void answer(const std::shared_ptr<Call> &call, const Outcome &outcome);
+    void finish(const std::shared_ptr<Call> &call);
+    void startJob(Operation operation, const QString &key, const QString &value, Completion finished);
 
     QString m_serviceName;
     std::chrono::milliseconds m_jobTimeout;
-    std::deque<std::function<void()>> m_queue;
+    JobStarter m_startJob;
+    std::deque<std::shared_ptr<Call>> m_queue;
     bool m_running = false;
 };

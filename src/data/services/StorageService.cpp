@@ -240,9 +240,9 @@ StorageService::Export StorageService::exportAll() const
     return out;
 }
 
-StorageService::ImportResult StorageService::importAll(const QVariantMap &backup)
+StorageService::ImportPlan StorageService::planImport(const QVariantMap &backup) const
 {
-    ImportResult result;
+    ImportPlan plan;
 
     const QVariant profiles = backup.value(QStringLiteral("profiles"));
     if (profiles.metaType().id() == QMetaType::QVariantList) {
@@ -254,19 +254,20 @@ StorageService::ImportResult StorageService::importAll(const QVariantMap &backup
             if (RecordFields::isAbsent(id))
                 continue;
             // Stored only when it reads back as an account, so the account list can always be read.
+            // Any source type but the two known ones would be read as Xtream Codes.
             try {
                 (void)Profile::fromJson(map);
+                const qint64 sourceType =
+                    RecordFields::requiredInteger(map, QStringLiteral("sourceTypeIndex"), "Stored account record");
+                if (sourceType != 0 && sourceType != 1)
+                    throw RecordFormatException(QStringLiteral("Stored account record: unknown source type %1").arg(sourceType));
             } catch (const RecordFormatException &) {
-                ++result.skippedProfiles;
+                ++plan.skippedProfiles;
                 continue;
             }
-            boxNamed(profilesBox).put(id.toString(), map);
-            ++result.profiles;
+            plan.profiles.emplace_back(id.toString(), map);
         }
     }
-    if (result.skippedProfiles > 0)
-        qWarning().noquote() << QStringLiteral("Telvora: backup import skipped %1 unreadable account(s)")
-                                    .arg(result.skippedProfiles);
 
     const QVariant favorites = backup.value(QStringLiteral("favorites"));
     if (favorites.metaType().id() == QMetaType::QVariantList) {
@@ -277,8 +278,8 @@ StorageService::ImportResult StorageService::importAll(const QVariantMap &backup
             if (RecordFields::isAbsent(map.value(QStringLiteral("id"))) ||
                 RecordFields::isAbsent(map.value(QStringLiteral("kind"))))
                 continue;
-            addFavorite(MediaRef::fromJson(map));
-            ++result.favorites;
+            const MediaRef ref = MediaRef::fromJson(map);
+            plan.favorites.emplace_back(ref.favoriteKey(), ref.toJson());
         }
     }
 
@@ -286,11 +287,36 @@ StorageService::ImportResult StorageService::importAll(const QVariantMap &backup
     if (isMap(settings)) {
         const QVariantMap map = settings.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            if (it.key() == SettingsKeys::parentalPinHash)
-                continue;
-            setSetting(it.key(), it.value());
-            ++result.settings;
+            if (it.key() != SettingsKeys::parentalPinHash)
+                plan.settings.emplace_back(it.key(), it.value());
         }
     }
+
+    // A key or value the box format cannot hold fails here, not half way through the writes.
+    for (const auto *entries : {&plan.profiles, &plan.favorites, &plan.settings}) {
+        for (const auto &[key, value] : *entries)
+            (void)box::encodePutFrame(key, value);
+    }
+    return plan;
+}
+
+StorageService::ImportResult StorageService::applyImport(const ImportPlan &plan)
+{
+    ImportResult result;
+    result.skippedProfiles = plan.skippedProfiles;
+    if (plan.skippedProfiles > 0)
+        qWarning().noquote() << QStringLiteral("Telvora: backup import skipped %1 unreadable account(s)")
+                                    .arg(plan.skippedProfiles);
+    boxNamed(profilesBox).putAll(plan.profiles);
+    result.profiles = int(plan.profiles.size());
+    boxNamed(favoritesBox).putAll(plan.favorites);
+    result.favorites = int(plan.favorites.size());
+    boxNamed(settingsBox).putAll(plan.settings);
+    result.settings = int(plan.settings.size());
     return result;
+}
+
+StorageService::ImportResult StorageService::importAll(const QVariantMap &backup)
+{
+    return applyImport(planImport(backup));
 }

@@ -79,8 +79,20 @@ public:
         int favorites = 0;
         int settings = 0;
     };
-    // Merges the "profiles", "favorites" and "settings" members of a backup object into the
-    // boxes; nothing else is removed. Stops at the first failing write or unreadable favorite.
+    // What an import will write, read and checked in full before anything is written.
+    struct ImportPlan {
+        std::vector<std::pair<QString, QVariant>> profiles;
+        std::vector<std::pair<QString, QVariant>> favorites;
+        std::vector<std::pair<QString, QVariant>> settings;
+        int skippedProfiles = 0;
+    };
+    // Reads the "profiles", "favorites" and "settings" members of a backup object. Accounts that
+    // cannot be read (or name no known source type) are skipped; a favorite that cannot be read,
+    // or an entry the box format cannot hold, throws, and nothing has been written.
+    ImportPlan planImport(const QVariantMap &backup) const;
+    // Merges a checked plan into the boxes, one write per box; nothing else is removed.
+    ImportResult applyImport(const ImportPlan &plan);
+    // Both at once.
     ImportResult importAll(const QVariantMap &backup);
 
 private:

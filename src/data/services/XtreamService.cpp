@@ -8,7 +8,9 @@
 #include "data/models/ReplyShapeError.h"
 #include "data/models/XtreamFields.h"
 
+#include <array>
 #include <exception>
+#include <iterator>
 #include <thread>
 
 using SafeParse::Value;
@@ -84,6 +86,48 @@ auto decodeList(const HttpBody &body, Convert convert)
     for (const SafeParse::Document &document : documents)
         roots.push_back(document.root());
     return convert(roots);
+}
+
+// A list reply converted run by run on two threads while it is decoded, which keeps the decoded
+// data in the cache (see Document::forEachArrayRun); when that cannot be done, decoded (in parts
+// when big) and then converted, which also reports any fault of the reply.
+template <typename Record, typename Read>
+std::vector<Record> decodeAndConvert(const HttpBody &body, Read read)
+{
+    constexpr int kWorkers = 2;
+    // Declared UTF-8 goes straight to the parser, which checks the encoding itself.
+    const QByteArray utf8 = body.charset == BodyCharset::Utf8 ? body.bytes : body.toUtf8();
+    struct Share {
+        std::vector<Record> records;
+        std::optional<XtreamFields::Texts> texts;
+    };
+    std::array<Share, kWorkers> shares;
+    const bool converted =
+        SafeParse::Document::forEachArrayRun(utf8, kWorkers, [&](int worker, const Value &run) {
+            Share &share = shares[size_t(worker)];
+            const simdjson::dom::array elements = run.array();
+            if (!share.texts) {
+                share.texts.emplace(utf8.size() / kWorkers / 3);
+                // Room for the worker's share, judged by its first run, and for the other
+                // worker's records in the first one, which receives them all.
+                const double perRecord = double(SafeParse::Document::kArrayRunBytes) / double(std::max<size_t>(elements.size(), 1));
+                const size_t expected = size_t(double(utf8.size()) / perRecord * (worker == 0 ? 1.1 : 0.6)) + 64;
+                share.records.reserve(expected);
+                SafeParse::Memory::adviseHugePages(share.records.data(), expected * sizeof(Record));
+            }
+            for (const simdjson::dom::element element : elements) {
+                if (element.type() == simdjson::dom::element_type::OBJECT)
+                    share.records.push_back(read(Value(element), *share.texts));
+            }
+        });
+    if (!converted) {
+        return decodeList(body, [read](const std::vector<Value> &roots) { return convertList<Record>(roots, read); });
+    }
+    std::vector<Record> all = std::move(shares[0].records);
+    std::vector<Record> &rest = shares[1].records;
+    all.reserve(all.size() + rest.size());
+    std::move(rest.begin(), rest.end(), std::back_inserter(all));
+    return all;
 }
 
 bool isAuthZero(const Value &auth)
@@ -174,30 +218,22 @@ std::vector<SeriesItem> series(const QByteArray &utf8Json)
 
 std::vector<Category> categories(const HttpBody &body, ContentKind kind)
 {
-    return decodeList(body, [kind](const std::vector<Value> &roots) {
-        return convertList<Category>(roots, categoryReader(kind));
-    });
+    return decodeAndConvert<Category>(body, categoryReader(kind));
 }
 
 std::vector<LiveChannel> liveStreams(const HttpBody &body)
 {
-    return decodeList(body, [](const std::vector<Value> &roots) {
-        return convertList<LiveChannel>(roots, XtreamFields::readLiveChannel);
-    });
+    return decodeAndConvert<LiveChannel>(body, XtreamFields::readLiveChannel);
 }
 
 std::vector<VodItem> vodStreams(const HttpBody &body)
 {
-    return decodeList(body, [](const std::vector<Value> &roots) {
-        return convertList<VodItem>(roots, XtreamFields::readVodItem);
-    });
+    return decodeAndConvert<VodItem>(body, XtreamFields::readVodItem);
 }
 
 std::vector<SeriesItem> series(const HttpBody &body)
 {
-    return decodeList(body, [](const std::vector<Value> &roots) {
-        return convertList<SeriesItem>(roots, XtreamFields::readSeriesItem);
-    });
+    return decodeAndConvert<SeriesItem>(body, XtreamFields::readSeriesItem);
 }
 
 } // namespace XtreamLists

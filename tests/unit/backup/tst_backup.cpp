@@ -8,6 +8,8 @@
 
 #include "support/TestFutures.h"
 
+#include <qt6keychain/keychain.h>
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -359,11 +361,14 @@ private slots:
         QCOMPARE(inst.snapshot(), Installation().snapshot());
     }
 
-    void unreadableFavoriteEndsTheImportWhereItIs()
+    void unreadableFavoriteRefusesTheWholeFile()
     {
         Installation inst;
+        fill(inst);
+        const QVariantMap before = inst.snapshot();
         const QString text = QStringLiteral(R"({
-          "profiles": [{"id": "p", "name": "P", "sourceTypeIndex": 1, "createdAt": "2026-01-01T00:00:00"}],
+          "profiles": [{"id": "p", "name": "P", "sourceTypeIndex": 0, "username": "u",
+                        "createdAt": "2026-01-01T00:00:00"}],
           "favorites": [{"id": "1", "kind": 0, "name": "first"}, {"id": "2", "kind": 9, "name": "bad kind"},
                         {"id": "3", "kind": 0, "name": "after"}],
           "settings": {"player_buffer_seconds": 20},
@@ -373,12 +378,56 @@ private slots:
         QVERIFY(failure);
         QVERIFY_THROWS_EXCEPTION(RecordFormatException, std::rethrow_exception(failure));
 
-        QCOMPARE(inst.storage->getProfiles().size(), size_t(1));
-        QVERIFY(inst.storage->isFavorite(QStringLiteral("live:1")));
-        QVERIFY(!inst.storage->isFavorite(QStringLiteral("live:2")));
-        QVERIFY(!inst.storage->isFavorite(QStringLiteral("live:3")));
-        QVERIFY(!inst.storage->getRawSetting(SettingsKeys::playerBufferSeconds).isValid());
+        // Nothing changed: no account without its password, no favorite, no setting.
+        QCOMPARE(inst.snapshot(), before);
         QCOMPARE(passwordOf(inst, QStringLiteral("p")), std::optional<QString>());
+    }
+
+    void keyringFailureLeavesTheBoxesUntouched()
+    {
+        Installation source;
+        fill(source);
+        const QString text = exportOf(source);
+
+        Installation target;
+        const QVariantMap before = target.snapshot();
+        // A keyring that never answers.
+        target.secure->setJobTimeout(std::chrono::milliseconds(200));
+        target.secure->setJobStarter([](QKeychain::Job *job) { job->deleteLater(); });
+        const std::exception_ptr failure = importFailure(target, text);
+        QVERIFY(failure);
+        QVERIFY_THROWS_EXCEPTION(SecureStorageException, std::rethrow_exception(failure));
+        QCOMPARE(target.snapshot(), before);
+    }
+
+    void accountOfAnUnknownSourceTypeIsSkipped_data()
+    {
+        QTest::addColumn<QString>("sourceType");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("Xtream Codes") << "0" << true;
+        QTest::newRow("playlist") << "1" << true;
+        QTest::newRow("2") << "2" << false;
+        QTest::newRow("negative") << "-1" << false;
+        QTest::newRow("beyond 32 bits, 1 in its low bits") << "4294967297" << false;
+        QTest::newRow("real") << "1.5" << false;
+    }
+
+    void accountOfAnUnknownSourceTypeIsSkipped()
+    {
+        QFETCH(QString, sourceType);
+        QFETCH(bool, stored);
+        Installation inst;
+        const QString text = QStringLiteral(R"({"profiles": [
+            {"id": "odd", "name": "Odd", "sourceTypeIndex": %1, "m3uUrl": "u", "createdAt": "2026-01-01T00:00:00"},
+            {"id": "good", "name": "Good", "sourceTypeIndex": 1, "m3uUrl": "u", "createdAt": "2026-01-01T00:00:00"}
+          ], "favorites": [{"id": "4", "kind": 0, "name": "Channel"}]})").arg(sourceType);
+        QCOMPARE(outcome(inst.backup->importFromJsonString(text)), std::optional<int>(0));
+        QStringList ids;
+        for (const Profile &p : inst.storage->getProfiles())
+            ids << p.id;
+        ids.sort();
+        QCOMPARE(ids, stored ? QStringList({"good", "odd"}) : QStringList({"good"}));
+        QVERIFY(inst.storage->isFavorite(QStringLiteral("live:4")));
     }
 
     void playlistOnlyInstallation()

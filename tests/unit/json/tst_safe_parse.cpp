@@ -29,6 +29,26 @@ Probe probe(const QByteArray &json)
 
 const QByteArray kAbsent; // null: the key is missing
 
+// A top-level array of `count` objects {"id": i, "name": "Café i"} with `separator` between
+// elements and, by `trap`, texts that look like element boundaries ("text") or nested objects
+// in the middle third ("nested").
+QByteArray bigArray(int count, const QByteArray &separator, const QString &trap)
+{
+    QByteArray json = "[";
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            json += separator;
+        json += "{\"id\": " + QByteArray::number(i) + ", \"name\": \"Caf\\u00e9 " + QByteArray::number(i) + "\"";
+        if (trap == u"text")
+            json += ", \"plot\": \"a}, {b},{\\\"c\\\": 1}, {\"";
+        if (trap == u"nested" && i > count / 3 && i < 2 * count / 3)
+            json += ", \"seasons\": [{\"n\": 1}, {\"n\": 2},\n {\"n\": [{}, {}]}]";
+        json += "}";
+    }
+    json += "]";
+    return json;
+}
+
 QVariant none() { return QVariant(); }
 
 } // namespace
@@ -50,9 +70,14 @@ private slots:
     void documentRejectsWhatIsNotJson_data();
     void documentRejectsWhatIsNotJson();
     void documentKeepsEveryTopLevelType();
+    void hugeIntegersReadAsRealsAndNothingElseChanges_data();
+    void hugeIntegersReadAsRealsAndNothingElseChanges();
     void bigArraysDecodeInPartsInOrder_data();
     void bigArraysDecodeInPartsInOrder();
     void bigBrokenArrayStillFails();
+    void bigArraysDecodeRunByRunInOrder_data();
+    void bigArraysDecodeRunByRunInOrder();
+    void runByRunRefusesWhatItCannotDecode();
 };
 
 void TestSafeParse::readers_data()
@@ -294,6 +319,53 @@ void TestSafeParse::documentKeepsEveryTopLevelType()
     QVERIFY(Document().root().isNull());
 }
 
+void TestSafeParse::hugeIntegersReadAsRealsAndNothingElseChanges_data()
+{
+    // A reply with an integer beyond 64 bits, and the value at `index` of its array read back:
+    // a real is compared with doubleVal, a text with string.
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QVariant>("expected");
+    const QByteArray huge = "123456789012345678901234567890";
+    QTest::newRow("the huge integer") << "[" + huge + ", 1]" << 0 << QVariant(1.2345678901234568e29);
+    QTest::newRow("negative huge integer") << "[-" + huge + "]" << 0 << QVariant(-1.2345678901234568e29);
+    QTest::newRow("just past the unsigned limit") << QByteArray("[18446744073709551616]") << 0
+                                                  << QVariant(18446744073709551616.0);
+    QTest::newRow("the unsigned limit stays an integer")
+        << "[18446744073709551615, " + huge + "]" << 0 << QVariant(QStringLiteral("18446744073709551615"));
+    QTest::newRow("the signed limit stays an integer")
+        << "[-9223372036854775808, " + huge + "]" << 0 << QVariant(QStringLiteral("-9223372036854775808"));
+    QTest::newRow("long fraction") << "[" + huge + ", 1.123456789012345678901234]" << 1
+                                   << QVariant(1.123456789012345678901234);
+    QTest::newRow("long fraction before it") << "[0.000000000000000000000000001, " + huge + "]" << 0
+                                             << QVariant(1e-27);
+    QTest::newRow("long exponent") << "[" + huge + ", 2.5E+00000000000000000000003]" << 1 << QVariant(2500.0);
+    QTest::newRow("long negative exponent") << "[" + huge + ", 1e-000000000000000000000001]" << 1 << QVariant(0.1);
+    QTest::newRow("digits in a text") << "[" + huge + ", \"98765432109876543210987 \\\" 12345678901234567890123\"]" << 1
+                                      << QVariant(QStringLiteral("98765432109876543210987 \" 12345678901234567890123"));
+    QTest::newRow("member of an object") << "[{\"a\": 0.5, \"b\": " + huge + "}, 7]" << 1 << QVariant(7.0);
+}
+
+void TestSafeParse::hugeIntegersReadAsRealsAndNothingElseChanges()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(int, index);
+    QFETCH(QVariant, expected);
+    Document document;
+    try {
+        document = Document::parse(json);
+    } catch (const SafeParse::JsonSyntaxError &error) {
+        QFAIL(error.what());
+    }
+    const simdjson::dom::array array = document.root().array();
+    QVERIFY(size_t(index) < array.size());
+    const Value value(array.at(size_t(index)).value_unsafe());
+    if (expected.metaType().id() == QMetaType::QString)
+        QCOMPARE(SafeParse::string(value), expected.toString());
+    else
+        QCOMPARE(SafeParse::doubleVal(value, -1.0), expected.toDouble());
+}
+
 void TestSafeParse::bigArraysDecodeInPartsInOrder_data()
 {
     QTest::addColumn<QByteArray>("separator"); // between elements
@@ -312,18 +384,7 @@ void TestSafeParse::bigArraysDecodeInPartsInOrder()
     QFETCH(QString, trap);
     QFETCH(bool, split);
     const int count = 150000;
-    QByteArray json = "[";
-    for (int i = 0; i < count; ++i) {
-        if (i)
-            json += separator;
-        json += "{\"id\": " + QByteArray::number(i) + ", \"name\": \"Caf\\u00e9 " + QByteArray::number(i) + "\"";
-        if (trap == u"text")
-            json += ", \"plot\": \"a}, {b},{\\\"c\\\": 1}, {\"";
-        if (trap == u"nested" && i > count / 3 && i < 2 * count / 3)
-            json += ", \"seasons\": [{\"n\": 1}, {\"n\": 2},\n {\"n\": [{}, {}]}]";
-        json += "}";
-    }
-    json += "]";
+    const QByteArray json = bigArray(count, separator, trap);
     QVERIFY(json.size() > (4 << 20));
 
     const std::vector<Document> parts = Document::parseArrayInParts(json);
@@ -352,6 +413,61 @@ void TestSafeParse::bigBrokenArrayStillFails()
     QCOMPARE(Document::parseArrayInParts(json).size(), size_t(2));
     // Not an array: one document.
     QCOMPARE(Document::parseArrayInParts("{\"list\": " + json + "}").size(), size_t(1));
+}
+
+void TestSafeParse::bigArraysDecodeRunByRunInOrder_data()
+{
+    bigArraysDecodeInPartsInOrder_data();
+}
+
+void TestSafeParse::bigArraysDecodeRunByRunInOrder()
+{
+    QFETCH(QByteArray, separator);
+    QFETCH(QString, trap);
+    QFETCH(bool, split);
+    const int count = 150000;
+    const QByteArray json = bigArray(count, separator, trap);
+
+    // What each worker saw, in its order; a worker writes only its own list.
+    std::vector<std::vector<qint64>> ids(2);
+    std::vector<int> runs(2, 0);
+    const bool decoded = Document::forEachArrayRun(json, 2, [&](int worker, const Value &run) {
+        ++runs[size_t(worker)];
+        for (const simdjson::dom::element element : run.array()) {
+            const Value item(element);
+            ids[size_t(worker)].push_back(SafeParse::intVal(item["id"]));
+            if (SafeParse::string(item["name"]) != QStringLiteral("Café %1").arg(ids[size_t(worker)].back()))
+                throw std::runtime_error("a name was not read back");
+        }
+    });
+    // A false cut inside an element is never taken for a boundary: it is refused instead.
+    QCOMPARE(decoded, split);
+    if (!decoded)
+        return;
+    QVERIFY(runs[0] > 1 && runs[1] > 1);
+    std::vector<qint64> all = ids[0];
+    all.insert(all.end(), ids[1].begin(), ids[1].end());
+    QCOMPARE(all.size(), size_t(count));
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(all[size_t(i)], qint64(i));
+}
+
+void TestSafeParse::runByRunRefusesWhatItCannotDecode()
+{
+    const auto each = [](int, const Value &) {};
+    QByteArray json = bigArray(150000, ",", QString());
+    QVERIFY(!Document::forEachArrayRun(json.left(json.size() - 1), 2, each)); // no closing bracket
+    QVERIFY(!Document::forEachArrayRun(json + " trailing", 2, each));
+    QVERIFY(!Document::forEachArrayRun("{\"list\": " + json + "}", 2, each)); // not an array
+    QVERIFY(!Document::forEachArrayRun(bigArray(1000, ",", QString()), 2, each)); // small: decoded whole
+    QVERIFY(!Document::forEachArrayRun(json, 2, [](int worker, const Value &) {
+        if (worker == 1)
+            throw std::runtime_error("a record cannot be read");
+    }));
+    QByteArray broken = json;
+    broken[broken.size() / 2 + 100] = '\xff'; // not UTF-8
+    QVERIFY(!Document::forEachArrayRun(broken, 2, each));
+    QVERIFY(Document::forEachArrayRun(json, 2, each));
 }
 
 QTEST_GUILESS_MAIN(TestSafeParse)

@@ -2,8 +2,8 @@
 
 #include "support/TestFutures.h"
 
-#include <QCryptographicHash>
-#include <QRegularExpression>
+#include <qt6keychain/keychain.h>
+
 #include <QUuid>
 #include <QtTest>
 
@@ -23,6 +23,19 @@ private:
     static std::optional<bool> answer(bool value) { return value; }
 
     static QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+    // A keyring that answers changes late: every write and delete job starts only after `delay`,
+    // so it ends well after a call time-out shorter than that. Reads start at once.
+    static void answerChangesLate(SecureStorageService &store, std::chrono::milliseconds delay)
+    {
+        store.setJobStarter([delay](QKeychain::Job *job) {
+            if (qobject_cast<QKeychain::ReadPasswordJob *>(job))
+                return job->start();
+            QTimer::singleShot(delay, Qt::PreciseTimer, job, [job] { job->start(); });
+        });
+    }
+
+    static const QString lateMessage() { return QStringLiteral("The system keyring is not available: it did not answer within 0.5 seconds; it may be locked."); }
 
 private slots:
     void cleanupTestCase()
@@ -94,14 +107,96 @@ private slots:
         QVERIFY(done(store.deletePassword(id)));
     }
 
+    // A change that answers after its time-out is reported as failed; the keyring must then hold
+    // what it held before, also for the calls made right after the failure.
+    void lateChangeReportedFailedLeavesTheKeyringAsItWas_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("before"); // empty: no entry
+        QTest::newRow("new password") << "save" << "";
+        QTest::newRow("replaced password") << "save" << "old";
+        QTest::newRow("deleted password") << "delete" << "old";
+        QTest::newRow("new PIN over an old one") << "pin" << SecureStorageService::pinHash(QStringLiteral("1111"));
+    }
+
+    void lateChangeReportedFailedLeavesTheKeyringAsItWas()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, before);
+        SecureStorageService store(m_service);
+        const QString key = change == u"pin" ? SecureStorageService::parentalPinHashKey
+                                             : SecureStorageService::passwordKey(newId());
+        if (before.isEmpty())
+            QVERIFY(done(store.remove(key)));
+        else
+            QVERIFY(done(store.write(key, before)));
+
+        store.setJobTimeout(std::chrono::milliseconds(500));
+        answerChangesLate(store, std::chrono::milliseconds(1000));
+        QFuture<void> late;
+        if (change == u"save")
+            late = store.write(key, QStringLiteral("new"));
+        else if (change == u"delete")
+            late = store.remove(key);
+        else
+            late = store.setParentalPin(QStringLiteral("2222"));
+        QVERIFY(awaitFinished(late));
+        const std::exception_ptr failure = failureOf(late);
+        QVERIFY(failure);
+        QVERIFY_THROWS_EXCEPTION(SecureStorageException, std::rethrow_exception(failure));
+        try {
+            std::rethrow_exception(failure);
+        } catch (const SecureStorageException &e) {
+            QCOMPARE(e.message(), lateMessage());
+        }
+
+        // Issued at once, with time to wait for the late job and its undoing.
+        store.setJobTimeout(SecureStorageService::defaultJobTimeout);
+        const Entry expected = before.isEmpty() ? noEntry() : entry(before);
+        QCOMPARE(outcome(store.read(key)), expected);
+        // That read ran after the late job and its undoing: nothing changes any more.
+        SecureStorageService later(m_service);
+        QCOMPARE(outcome(later.read(key)), expected);
+        if (change == u"pin")
+            QCOMPARE(outcome(later.verifyParentalPin(QStringLiteral("1111"))), answer(true));
+        QVERIFY(done(later.remove(key)));
+    }
+
+    void callWaitingBehindALateOneFailsWithoutRunning()
+    {
+        SecureStorageService store(m_service);
+        const QString first = newId();
+        const QString second = newId();
+        store.setJobTimeout(std::chrono::milliseconds(500));
+        answerChangesLate(store, std::chrono::milliseconds(1000));
+        QFuture<void> a = store.savePassword(first, QStringLiteral("a"));
+        QFuture<void> b = store.savePassword(second, QStringLiteral("b"));
+        QVERIFY(awaitFinished(b));
+        QVERIFY(failureOf(a));
+        QVERIFY(failureOf(b));
+
+        store.setJobTimeout(SecureStorageService::defaultJobTimeout);
+        QCOMPARE(outcome(store.getPassword(first)), noEntry());
+        QCOMPARE(outcome(store.getPassword(second)), noEntry());
+    }
+
+    // Digests computed apart from the code, e.g. printf 'tV#9rq0000!k2Lwz' | sha256sum: a change
+    // of the prefix, the suffix or the encoding would lock every stored PIN out.
+    void pinHashIsSaltedSha256AsLowerHex_data()
+    {
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<QString>("digest");
+        QTest::newRow("four zeros, as text") << "0000" << "068a02d5b6182e1c19aec28f573d2aeddc78fac4dea156f62d958ec9372746f4";
+        QTest::newRow("empty") << "" << "75e15ef183a6d60f6f14c659e079bb2e2ee781dda4aaaaec3938dbfc293cbc58";
+        QTest::newRow("non-ASCII as UTF-8") << QStringLiteral("é")
+                                            << "6fa6379ca0c473fd9f4c810e88980b12db0aabd5a31c9380c7322d60b71dfea8";
+    }
+
     void pinHashIsSaltedSha256AsLowerHex()
     {
-        const QString hash = SecureStorageService::pinHash(QStringLiteral("0000"));
-        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(hash).hasMatch());
-        QCOMPARE(SecureStorageService::pinHash(QStringLiteral("0000")), hash); // stable across calls
-        // The PIN is hashed as the text it is, with the fixed prefix and suffix around it.
-        QVERIFY(hash != SecureStorageService::pinHash(QStringLiteral("0")));
-        QVERIFY(hash != QString::fromLatin1(QCryptographicHash::hash("0000", QCryptographicHash::Sha256).toHex()));
+        QFETCH(QString, pin);
+        QFETCH(QString, digest);
+        QCOMPARE(SecureStorageService::pinHash(pin), digest);
     }
 
     void parentalPinLifecycle()

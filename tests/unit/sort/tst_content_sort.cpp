@@ -3,6 +3,7 @@
 #include "state/RecordRoles.h"
 
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <cmath>
@@ -222,27 +223,32 @@ private slots:
         model.setSortOption("name");
         QSignalSpy sortingChanged(&model, &ContentSortModel::sortingChanged);
         model.setSource(&source);
-        QVERIFY(model.sorting());
-        QCOMPARE(model.rowCount(), 0);
-        QTRY_VERIFY(!model.sorting());
+        // A worker's result may arrive at any moment, even before setSource returns: only the
+        // outcome is certain. The flag went on and off again, which a sort in place never does.
+        QTRY_COMPARE(sortingChanged.count(), 2);
+        QVERIFY(!model.sorting());
         QCOMPARE(model.rowCount(), size);
         QCOMPARE(model.get(0).value("name").toString(), QString("Movie 000000"));
         QCOMPARE(model.get(size - 1).value("name").toString(), QStringLiteral("Movie %1").arg(size - 1, 6, 10, QLatin1Char('0')));
 
-        // Changing the option keeps the rows in place until the new order arrives; a second
-        // change before it does wins over the first.
+        // Changing the option keeps the rows in place until the new order arrives; the last of
+        // several quick changes wins, whatever order the workers finish in.
         model.setSortOption("rating");
-        QVERIFY(model.sorting());
         QCOMPARE(model.rowCount(), size);
         model.setSortOption("playlistOrder");
         model.setSortOption("name");
         model.setSortOption("rating");
         QTRY_VERIFY(!model.sorting());
+        // Every worker has ended and every result it posted has been delivered: a stale one
+        // must not have replaced the last order.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!model.sorting());
+        QCOMPARE(model.sortOption(), QString("rating"));
+        QCOMPARE(model.rowCount(), size);
         QCOMPARE(model.get(0).value("rating").toDouble(), 9.6);
         QCOMPARE(model.get(size - 1).value("rating").toDouble(), 0.0);
-        QTest::qWait(50); // a stale worker result must not replace the last order
-        QCOMPARE(model.get(0).value("rating").toDouble(), 9.6);
-        QCOMPARE(model.sortOption(), QString("rating"));
     }
 };
 

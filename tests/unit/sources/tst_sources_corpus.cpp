@@ -1,5 +1,6 @@
 // Every real playlist and player API reply in the shared data folder goes through the app's own
-// paths: nothing throws and every entry comes out. Skips when the folder is not there.
+// paths: nothing throws and every entry comes out. Skips when the folder is not there, except in
+// CI (the CI environment variable set), where a missing folder fails.
 
 #include "core/json/SafeParse.h"
 #include "core/json/SafeParseDocument.h"
@@ -84,8 +85,11 @@ private:
 void TestSourcesCorpus::initTestCase()
 {
     m_root = dataDir();
-    if (!QFileInfo(m_root).isDir())
+    if (!QFileInfo(m_root).isDir()) {
+        if (!qEnvironmentVariableIsEmpty("CI"))
+            QFAIL(qPrintable(QStringLiteral("the shared data folder %1 is not there").arg(m_root)));
         QSKIP("the shared data folder is not there");
+    }
 }
 
 void TestSourcesCorpus::playlists()

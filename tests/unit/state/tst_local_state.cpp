@@ -8,6 +8,7 @@
 #include "state/ParentalControlNotifier.h"
 #include "state/PlayerSettingsNotifier.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -133,10 +134,30 @@ private Q_SLOTS:
         QCOMPARE(PlayerSettingsNotifier::read(*f->storage).aspect, VideoAspect::Fill);
     }
 
+    void parentalPinStoredBeforeStartIsFoundOnceTheKeyringAnswers()
+    {
+        // A PIN and a locked category from an earlier run.
+        f->storage->setSetting(SettingsKeys::parentalEnabled, true);
+        f->storage->setSetting(SettingsKeys::parentalLockedCategories, QStringList{QStringLiteral("5")});
+        QVERIFY(done(f->container->secureStorageService().setParentalPin(QStringLiteral("2468"))));
+
+        auto &parental = f->container->parentalControl();
+        QSignalSpy changed(&parental, &ParentalControlNotifier::changed);
+        QTRY_VERIFY(parental.hasPin());
+        QVERIFY(changed.count() >= 1); // screens watching the state are told
+        QVERIFY(parental.enabled());
+        QVERIFY(parental.isCategoryHidden(QStringLiteral("5")));
+        QVERIFY(awaitFinished(parental.disable())); // leave the keyring clean
+        QVERIFY(!parental.hasPin());
+    }
+
     void parentalDisableKeepsTheLockedSet()
     {
         auto &parental = f->container->parentalControl();
-        QTRY_VERIFY(!parental.hasPin()); // the keyring has answered (no PIN yet)
+        // The start-up PIN check was queued first, so once a later call has answered, so has it.
+        QVERIFY(awaitFinished(f->container->secureStorageService().hasParentalPin()));
+        QCoreApplication::processEvents();
+        QVERIFY(!parental.hasPin()); // the keyring holds no PIN for this installation
         parental.setLockedCategories({QStringLiteral("5"), QStringLiteral("9")});
         QVERIFY(!parental.isCategoryHidden(QStringLiteral("5"))); // off: nothing hidden
         QVERIFY(awaitFinished(parental.setPin(QStringLiteral("0000"))));

@@ -67,6 +67,50 @@ private Q_SLOTS:
         // The writer compacts often; make sure kills landed while that was going on too.
         QVERIFY(compactionsSeen > 0);
     }
+    // A power cut cannot be staged here, so the order of what reaches the disk is checked
+    // instead: the compacted file is synced before the rename makes it the box, and the folder
+    // right after, or a crash can bring back a renamed but empty box.
+    void compactionSyncsTheNewFileBeforeItsRenameAndTheFolderAfter()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        const QString log = dir.filePath(QStringLiteral("sync.log"));
+        QProcess writer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SYNC_RECORDER));
+        env.insert(QStringLiteral("SYNC_RECORD_FILE"), log);
+        writer.setProcessEnvironment(env);
+        // 40 writes of three keys, two of them overwritten each time: one compaction at least.
+        writer.start(QStringLiteral(BOX_CRASH_WRITER), {folder, QStringLiteral("40")});
+        QVERIFY2(writer.waitForFinished(30000), qPrintable(writer.errorString()));
+        QCOMPARE(writer.exitCode(), 0);
+
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList calls;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.contains(QFile::encodeName(folder)))
+                calls << QString::fromLocal8Bit(line);
+        }
+        const QString box = folder + QLatin1Char('/') + box::Box::boxFileName(QStringLiteral("crash_box"));
+        const QString temp = folder + QLatin1Char('/') + box::Box::compactionFileName(QStringLiteral("crash_box"));
+        const QString rename = QStringLiteral("rename %1 %2").arg(temp, box);
+        QVERIFY2(calls.contains(rename), qPrintable(calls.join(QLatin1Char('\n'))));
+        for (qsizetype i = 0; i < calls.size(); ++i) {
+            if (calls[i] != rename)
+                continue;
+            QVERIFY2(i > 0 && calls[i - 1] == QStringLiteral("fsync ") + temp, qPrintable(calls.join(QLatin1Char('\n'))));
+            QVERIFY2(i + 1 < calls.size() && calls[i + 1] == QStringLiteral("fsync ") + folder,
+                     qPrintable(calls.join(QLatin1Char('\n'))));
+        }
+
+        // The byte format is unchanged: the compacted box reads back whole.
+        const auto b = box::Box::open(folder, QStringLiteral("crash_box"));
+        QCOMPARE(b->get(QStringLiteral("count")).toLongLong(), qint64(40));
+        QCOMPARE(b->get(QStringLiteral("hot")), QVariant(QStringLiteral("value 40")));
+        QCOMPARE(b->size(), qsizetype(42));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBoxCrash)

@@ -276,7 +276,57 @@ void Box::compact()
         live.push_back(&e);
     std::sort(live.begin(), live.end(), [](const Entry *a, const Entry *b) { return a->order < b->order; });
 
+    QByteArray bytes;
+    for (const Entry *e : live)
+        bytes.append(e->frame);
     const QString tempPath = QDir(m_directory).filePath(compactionFileName(m_name));
+#ifdef Q_OS_UNIX
+    // The new file must be on the disk before the rename makes it the box, and the rename must
+    // be on the disk before the dead frames count as gone: after a power cut a renamed file
+    // whose data never reached the disk comes back empty, and every entry with it.
+    const QByteArray tempName = QFile::encodeName(tempPath);
+    const auto warn = [this](int error) {
+        qWarning().noquote() << "Telvora: cannot compact" << m_path << ":" << std::strerror(error);
+    };
+    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return warn(errno);
+    const auto abandon = [&](int error) {
+        ::close(fd);
+        ::unlink(tempName.constData());
+        warn(error);
+    };
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return abandon(errno);
+        }
+        data += written;
+        left -= written;
+    }
+    if (::fsync(fd) != 0)
+        return abandon(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(tempName.constData());
+        return warn(error);
+    }
+    // rename(2) replaces the box file atomically; QFile::rename refuses an existing target.
+    if (::rename(tempName.constData(), QFile::encodeName(m_path).constData()) != 0) {
+        const int error = errno;
+        ::unlink(tempName.constData());
+        return warn(error);
+    }
+    const int folder = ::open(QFile::encodeName(m_directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || ::fsync(folder) != 0)
+        warn(errno); // the box is whole either way; only the rename may not survive a power cut
+    if (folder >= 0)
+        ::close(folder);
+#else
     {
         QFile temp(tempPath);
         if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -284,28 +334,13 @@ void Box::compact()
             return;
         }
         temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        for (const Entry *e : live) {
-            if (temp.write(e->frame) != e->frame.size()) {
-                qWarning().noquote() << "Telvora: cannot compact" << m_path << ":" << temp.errorString();
-                temp.close();
-                QFile::remove(tempPath);
-                return;
-            }
-        }
-        if (!temp.flush()) {
+        if (temp.write(bytes) != bytes.size() || !temp.flush()) {
+            qWarning().noquote() << "Telvora: cannot compact" << m_path << ":" << temp.errorString();
             temp.close();
             QFile::remove(tempPath);
             return;
         }
     }
-    // rename(2) replaces the box file atomically; QFile::rename refuses an existing target.
-#ifdef Q_OS_UNIX
-    if (::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(m_path).constData()) != 0) {
-        qWarning().noquote() << "Telvora: cannot compact" << m_path << ":" << std::strerror(errno);
-        QFile::remove(tempPath);
-        return;
-    }
-#else
     QFile::remove(m_path);
     if (!QFile::rename(tempPath, m_path))
         fail(QStringLiteral("compaction could not replace the file"));
