@@ -18,6 +18,7 @@
 #include "state/FavoritesNotifier.h"
 #include "state/ParentalControlNotifier.h"
 #include "state/PlayerSettingsNotifier.h"
+#include "state/PlaylistDownloadNotifier.h"
 #include "state/ProfilesNotifier.h"
 #include "state/SearchStates.h"
 #include "state/StateNode.h"
@@ -43,6 +44,7 @@ AppContainer::~AppContainer()
     m_search.reset();
     m_epg.reset();
     m_catalogue.reset();
+    m_playlistDownload.reset();
     m_parentalControl.reset();
     m_playerSettings.reset();
     m_continueWatching.reset();
@@ -93,8 +95,10 @@ SecureStorageService &AppContainer::secureStorageService()
 AuthRepository &AppContainer::authRepository()
 {
     return m_auth.get([this] {
-        return std::make_unique<AuthRepository>(xtreamService(), m3uService(), storageService(),
-                                                secureStorageService());
+        auto auth = std::make_unique<AuthRepository>(xtreamService(), m3uService(), storageService(),
+                                                     secureStorageService());
+        auth->setContentRepository(&contentRepository());
+        return auth;
     });
 }
 
@@ -152,6 +156,11 @@ ParentalControlNotifier &AppContainer::parentalControl()
         [this] { return std::make_unique<ParentalControlNotifier>(storageService(), secureStorageService()); });
 }
 
+PlaylistDownloadNotifier &AppContainer::playlistDownload()
+{
+    return m_playlistDownload.get([this] { return std::make_unique<PlaylistDownloadNotifier>(contentRepository()); });
+}
+
 CatalogueStates &AppContainer::catalogue()
 {
     return m_catalogue.get([this] { return std::make_unique<CatalogueStates>(activeSource(), contentRepository()); });
@@ -204,5 +213,6 @@ void AppContainer::registerWithQml()
     qmlRegisterSingletonInstance(uri, 1, 0, "ContinueWatchingState", &continueWatching());
     qmlRegisterSingletonInstance(uri, 1, 0, "PlayerSettingsState", &playerSettings());
     qmlRegisterSingletonInstance(uri, 1, 0, "ParentalControlState", &parentalControl());
+    qmlRegisterSingletonInstance(uri, 1, 0, "PlaylistDownloadState", &playlistDownload());
     qmlRegisterSingletonInstance(uri, 1, 0, "Router", &router());
 }
