@@ -4,9 +4,11 @@
 //
 //   bench_playlist_signin FILE [RUNS]
 //
-// Prints downloads per sign-in (the server counts them), the best wall time of RUNS sign-ins,
-// and this process's peak resident memory (VmHWM) after the first sign-in next to its resident
-// memory before it. Make FILE with: bench_generate_catalogue m3u 185000 FILE
+// Prints downloads per sign-in (the server counts them), the best wall time of RUNS sign-ins and
+// that of the first, and this process's peak resident memory (VmHWM) after the first sign-in
+// next to its resident memory before it (later sign-ins reuse a heap the first one grew, so
+// their peaks say more about the allocator than about us). Make FILE with:
+// bench_generate_catalogue m3u 185000 FILE
 
 #include "app/AppContainer.h"
 #include "data/repositories/ContentRepository.h"
@@ -19,10 +21,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -79,16 +83,22 @@ int serve(const char *path)
     return QCoreApplication::exec();
 }
 
+// Runs an event loop until `ready` holds: a real loop, so that objects deleted later (the
+// watchers of finished downloads) go as they do in the program.
 template <typename Ready>
 bool waitUntil(Ready ready, int timeoutMs = 120000)
 {
     QDeadlineTimer deadline(timeoutMs);
-    while (!ready()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (ready() || deadline.hasExpired())
+            loop.quit();
+    });
+    poll.start(2);
+    if (!ready())
+        loop.exec();
+    return ready();
 }
 
 } // namespace
@@ -134,6 +144,7 @@ int main(int argc, char **argv)
     const double idleMb = statusMb("VmRSS");
 
     double bestMs = 1e300;
+    double firstMs = 0;
     double peakMb = 0;
     int downloadsPerSignIn = 0;
     size_t channels = 0;
@@ -147,6 +158,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "sign-in failed: %s\n", qPrintable(active.error()));
             return 1;
         }
+        const double signInMb = statusMb("VmHWM");
         {
             // What the media sync screen watches.
             CatalogueStates &catalogue = container.catalogue();
@@ -168,18 +180,23 @@ int main(int argc, char **argv)
             channels = live->state().value().size();
             movies = vod->state().value().size();
             downloadsPerSignIn = std::max(downloadsPerSignIn, requests - requestsBefore);
-            std::fprintf(stderr, "run %d: %.1f ms, %d downloads, %zu channels, %zu movies, VmHWM %.1f MB\n", run + 1,
-                         ms, requests - requestsBefore, channels, movies, statusMb("VmHWM"));
+            std::fprintf(stderr,
+                         "run %d: %.1f ms, %d downloads, %zu channels, %zu movies, VmHWM %.1f MB after the sign-in "
+                         "check, %.1f MB with the lists, VmRSS now %.1f MB\n",
+                         run + 1, ms, requests - requestsBefore, channels, movies, signInMb, statusMb("VmHWM"),
+                         statusMb("VmRSS"));
             bestMs = std::min(bestMs, ms);
-            if (run == 0)
+            if (run == 0) {
                 peakMb = statusMb("VmHWM");
+                firstMs = ms;
+            }
         }
         // Leave nothing of this account behind for the next run.
         const QString id = active.current()->profile.id;
         auto out = active.signOut();
         waitUntil([&] { return out.isFinished(); });
         container.contentRepository().invalidateM3uCache(id);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        waitUntil([&] { return false; }, 200); // lets what was dropped be deleted
     }
 
     // Counted after the measurement so that this parse does not count in it.
@@ -189,8 +206,8 @@ int main(int argc, char **argv)
 
     server.kill();
     server.waitForFinished();
-    std::printf("RESULT bench=playlist_signin entries=%zu downloads=%d best_ms=%.1f peak_rss_mb=%.1f idle_rss_mb=%.1f "
-                "channels=%zu movies=%zu runs=%d\n",
-                entries, downloadsPerSignIn, bestMs, peakMb, idleMb, channels, movies, runs);
+    std::printf("RESULT bench=playlist_signin entries=%zu downloads=%d best_ms=%.1f first_ms=%.1f peak_rss_mb=%.1f "
+                "idle_rss_mb=%.1f channels=%zu movies=%zu runs=%d\n",
+                entries, downloadsPerSignIn, bestMs, firstMs, peakMb, idleMb, channels, movies, runs);
     return 0;
 }

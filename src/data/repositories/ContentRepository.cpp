@@ -23,13 +23,15 @@ template <typename Record, typename Convert>
 std::vector<Record> entriesOfKind(const std::vector<M3uEntry> &entries, ContentKind kind,
                                   const std::optional<QString> &categoryId, Convert convert)
 {
+    const auto keep = [&](const M3uEntry &entry) {
+        return entry.kind == kind && (!categoryId || entry.groupTitle == *categoryId);
+    };
+    // Sized once: growing by doubling would leave the heap full of the smaller copies.
     std::vector<Record> out;
+    out.reserve(size_t(std::count_if(entries.begin(), entries.end(), keep)));
     for (const M3uEntry &entry : entries) {
-        if (entry.kind != kind)
-            continue;
-        if (categoryId && entry.groupTitle != *categoryId)
-            continue;
-        out.push_back(convert(entry));
+        if (keep(entry))
+            out.push_back(convert(entry));
     }
     return out;
 }
