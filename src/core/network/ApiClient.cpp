@@ -191,11 +191,16 @@ private:
         m_body.append(m_reply->readAll());
     }
 
-    void onProgress(qint64 received, qint64 total)
+    void onProgress(qint64 received, qint64)
     {
         // Nobody listens once the exchange has settled (its deadline passed).
-        if (!m_settled)
-            m_progress(received, total > 0 ? total : -1);
+        if (m_settled)
+            return;
+        // The announced length only: Qt reports the received count as the total at the end of a
+        // body that announced none.
+        bool ok = false;
+        const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        m_progress(received, ok && length > 0 ? length : -1);
     }
 
     void onDeadline()
