@@ -18,6 +18,7 @@
 #include "state/FavoritesNotifier.h"
 #include "state/ParentalControlNotifier.h"
 #include "state/PlayerSettingsNotifier.h"
+#include "state/PlaylistDownloadNotifier.h"
 #include "state/ProfilesNotifier.h"
 #include "state/SearchStates.h"
 #include "state/SignInAttemptNotifier.h"
@@ -44,6 +45,7 @@ AppContainer::~AppContainer()
     m_search.reset();
     m_epg.reset();
     m_catalogue.reset();
+    m_playlistDownload.reset();
     m_parentalControl.reset();
     m_playerSettings.reset();
     m_continueWatching.reset();
@@ -95,8 +97,10 @@ SecureStorageService &AppContainer::secureStorageService()
 AuthRepository &AppContainer::authRepository()
 {
     return m_auth.get([this] {
-        return std::make_unique<AuthRepository>(xtreamService(), m3uService(), storageService(),
-                                                secureStorageService());
+        auto auth = std::make_unique<AuthRepository>(xtreamService(), m3uService(), storageService(),
+                                                     secureStorageService());
+        auth->setContentRepository(&contentRepository());
+        return auth;
     });
 }
 
@@ -159,6 +163,11 @@ ParentalControlNotifier &AppContainer::parentalControl()
         [this] { return std::make_unique<ParentalControlNotifier>(storageService(), secureStorageService()); });
 }
 
+PlaylistDownloadNotifier &AppContainer::playlistDownload()
+{
+    return m_playlistDownload.get([this] { return std::make_unique<PlaylistDownloadNotifier>(contentRepository()); });
+}
+
 CatalogueStates &AppContainer::catalogue()
 {
     return m_catalogue.get([this] { return std::make_unique<CatalogueStates>(activeSource(), contentRepository()); });
@@ -212,5 +221,6 @@ void AppContainer::registerWithQml()
     qmlRegisterSingletonInstance(uri, 1, 0, "ContinueWatchingState", &continueWatching());
     qmlRegisterSingletonInstance(uri, 1, 0, "PlayerSettingsState", &playerSettings());
     qmlRegisterSingletonInstance(uri, 1, 0, "ParentalControlState", &parentalControl());
+    qmlRegisterSingletonInstance(uri, 1, 0, "PlaylistDownloadState", &playlistDownload());
     qmlRegisterSingletonInstance(uri, 1, 0, "Router", &router());
 }

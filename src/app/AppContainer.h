@@ -24,6 +24,7 @@ class JustSignedInNotifier;
 class M3uService;
 class ParentalControlNotifier;
 class PlayerSettingsNotifier;
+class PlaylistDownloadNotifier;
 class ProfilesNotifier;
 class QQmlEngine;
 class Router;
@@ -95,6 +96,7 @@ public:
     ContinueWatchingNotifier &continueWatching();
     PlayerSettingsNotifier &playerSettings();
     ParentalControlNotifier &parentalControl();
+    PlaylistDownloadNotifier &playlistDownload();
     CatalogueStates &catalogue();
     EpgStates &epg();
     SearchStates &search();
@@ -132,6 +134,7 @@ private:
     ServiceSlot<ContinueWatchingNotifier> m_continueWatching;
     ServiceSlot<PlayerSettingsNotifier> m_playerSettings;
     ServiceSlot<ParentalControlNotifier> m_parentalControl;
+    ServiceSlot<PlaylistDownloadNotifier> m_playlistDownload;
     ServiceSlot<CatalogueStates> m_catalogue;
     ServiceSlot<EpgStates> m_epg;
     ServiceSlot<SearchStates> m_search;

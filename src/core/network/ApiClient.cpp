@@ -153,8 +153,8 @@ QString describe(QNetworkReply *reply)
 // completion or at the deadline, whichever comes first.
 class Exchange : public QObject {
 public:
-    Exchange(QNetworkReply *reply, std::chrono::milliseconds timeout)
-        : QObject(reply), m_reply(reply), m_timeout(timeout)
+    Exchange(QNetworkReply *reply, std::chrono::milliseconds timeout, ApiClient::Progress progress)
+        : QObject(reply), m_reply(reply), m_timeout(timeout), m_progress(std::move(progress))
     {
         m_promise.start();
         m_clock.start();
@@ -165,6 +165,8 @@ public:
         connect(reply, &QNetworkReply::metaDataChanged, this, &Exchange::onMetaData);
         connect(reply, &QNetworkReply::readyRead, this, &Exchange::onReadyRead);
         connect(reply, &QNetworkReply::finished, this, &Exchange::onFinished);
+        if (m_progress)
+            connect(reply, &QNetworkReply::downloadProgress, this, &Exchange::onProgress);
     }
 
     QFuture<HttpBody> future() { return m_promise.future(); }
@@ -187,6 +189,18 @@ private:
         if (m_settled)
             return;
         m_body.append(m_reply->readAll());
+    }
+
+    void onProgress(qint64 received, qint64)
+    {
+        // Nobody listens once the exchange has settled (its deadline passed).
+        if (m_settled)
+            return;
+        // The announced length only: Qt reports the received count as the total at the end of a
+        // body that announced none.
+        bool ok = false;
+        const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        m_progress(received, ok && length > 0 ? length : -1);
     }
 
     void onDeadline()
@@ -263,6 +277,7 @@ private:
 
     QNetworkReply *m_reply;
     std::chrono::milliseconds m_timeout;
+    ApiClient::Progress m_progress;
     QPromise<HttpBody> m_promise;
     QTimer m_deadline;
     QElapsedTimer m_clock;
@@ -344,7 +359,7 @@ ApiClient::ApiClient(QNetworkAccessManager *manager) : m_manager(manager)
 
 ApiClient::~ApiClient() = default;
 
-QFuture<HttpBody> ApiClient::getBody(const QUrl &uri, std::chrono::milliseconds timeout) const
+QFuture<HttpBody> ApiClient::getBody(const QUrl &uri, std::chrono::milliseconds timeout, Progress progress) const
 {
     QNetworkRequest request(uri);
     request.setRawHeader(QByteArrayLiteral("User-Agent"), userAgent());
@@ -359,7 +374,7 @@ QFuture<HttpBody> ApiClient::getBody(const QUrl &uri, std::chrono::milliseconds 
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
     QNetworkReply *reply = m_manager->get(request);
-    auto *exchange = new Exchange(reply, timeout);
+    auto *exchange = new Exchange(reply, timeout, std::move(progress));
     return exchange->future();
 }
 

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,9 @@ class ApiClient {
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{20000};
     static constexpr int kMaxRedirects = 5;
+    // Bytes of the body received so far and its announced length (-1 when the server gave none);
+    // called on the manager's thread as data arrives, once per network read.
+    using Progress = std::function<void(qint64 received, qint64 total)>;
     static QByteArray userAgent() { return QByteArrayLiteral("Telvora/1.0"); }
 
     // Uses `manager` (not owned) when given, else creates and owns one.
@@ -63,7 +67,8 @@ public:
     // ParseException; the value is yielded whatever its JSON type.
     QFuture<SafeParse::Document> getJson(const QUrl &uri, std::chrono::milliseconds timeout = kDefaultTimeout) const;
     // The undecoded body with its charset; the future finishes on the manager's thread.
-    QFuture<HttpBody> getBody(const QUrl &uri, std::chrono::milliseconds timeout = kDefaultTimeout) const;
+    QFuture<HttpBody> getBody(const QUrl &uri, std::chrono::milliseconds timeout = kDefaultTimeout,
+                              Progress progress = {}) const;
 
     // getJson's decoding step, for callers that decode a body on their own worker: ParseException
     // for a syntax error or an empty body, UnknownApiException for bytes that break the charset.

@@ -3,6 +3,7 @@
 #include "core/network/AppException.h"
 #include "core/utils/Futures.h"
 #include "core/utils/Validators.h"
+#include "data/repositories/ContentRepository.h"
 #include "data/services/M3uService.h"
 #include "data/services/SecureStorageService.h"
 #include "data/services/StorageService.h"
@@ -117,30 +118,36 @@ std::optional<QString> AuthRepository::activeProfileId() const
     }
 }
 
-QFuture<void> AuthRepository::checkPlaylist(const QString &m3uUrl)
+QFuture<M3uService::Playlist> AuthRepository::checkPlaylist(const QString &m3uUrl)
 {
-    auto promise = startedPromise<void>();
-    QFuture<std::vector<M3uEntry>> fetched;
+    using Playlist = M3uService::Playlist;
+    auto promise = startedPromise<Playlist>();
+    QFuture<Playlist> fetched;
     try {
-        fetched = m_m3u.fetchAndParse(m3uUrl);
+        fetched = m_content ? m_content->fetchPlaylist(m3uUrl) : m_m3u.fetchPlaylist(m3uUrl);
     } catch (...) {
         failWithCurrent(*promise);
         return promise->future();
     }
-    Futures::whenFinished(fetched, this, [promise](QFuture<std::vector<M3uEntry>> finished) {
+    Futures::whenFinished(fetched, this, [promise](QFuture<Playlist> finished) {
         try {
-            // The entries are not kept: the catalogue loads them again when it needs them. Read in
-            // place, not taken: takeResult() resets the future's state in Qt 6.4, and the worker's
-            // promise, destroyed after that, then cancels it and runs its continuations again.
-            finished.waitForFinished(); // rethrows the download's or the parser's failure
-            if (finished.resultCount() == 0 || finished.begin()->empty())
+            const Playlist playlist = finished.result(); // rethrows the download's or the parser's failure
+            if (!playlist || playlist->empty())
                 throw ParseException(AppMessages::emptyPlaylist());
+            promise->addResult(playlist);
         } catch (...) {
             return failWithCurrent(*promise);
         }
         promise->finish();
     });
     return promise->future();
+}
+
+// Only for the account in use: a playlist kept for any other would be stale by the time it is used.
+void AuthRepository::handOverPlaylist(const Profile &profile, const M3uService::Playlist &playlist)
+{
+    if (m_content && profile.m3uUrl)
+        m_content->adoptCheckedPlaylist(profile.id, *profile.m3uUrl, playlist);
 }
 
 // The password goes to the keyring first; only then is the account stored (and, for a new one,
@@ -199,10 +206,11 @@ QFuture<Profile> AuthRepository::addM3uProfile(const std::optional<QString> &epg
                                                const QString &name)
 {
     auto promise = startedPromise<Profile>();
-    Futures::whenFinished(checkPlaylist(m3uUrl), this, [this, promise, epgUrl, m3uUrl, name](QFuture<void> checked) {
+    Futures::whenFinished(checkPlaylist(m3uUrl), this,
+                          [this, promise, epgUrl, m3uUrl, name](QFuture<M3uService::Playlist> checked) {
         Profile profile;
         try {
-            checked.waitForFinished();
+            const M3uService::Playlist playlist = checked.result();
             profile.id = m_newId();
             profile.name = playlistName(name);
             profile.sourceTypeIndex = int(ProfileSourceType::M3u);
@@ -212,6 +220,7 @@ QFuture<Profile> AuthRepository::addM3uProfile(const std::optional<QString> &epg
             profile.lastUsedAt = QDateTime::currentDateTime();
             m_storage.saveProfile(profile);
             m_storage.setActiveProfileId(profile.id);
+            handOverPlaylist(profile, playlist);
         } catch (...) {
             return failWithCurrent(*promise);
         }
@@ -259,10 +268,11 @@ QFuture<Profile> AuthRepository::updateM3uProfile(const std::optional<QString> &
                                                   const QString &m3uUrl, const QString &name)
 {
     auto promise = startedPromise<Profile>();
-    Futures::whenFinished(checkPlaylist(m3uUrl), this, [this, promise, epgUrl, existing, m3uUrl, name](QFuture<void> checked) {
+    Futures::whenFinished(checkPlaylist(m3uUrl), this,
+                          [this, promise, epgUrl, existing, m3uUrl, name](QFuture<M3uService::Playlist> checked) {
         Profile profile;
         try {
-            checked.waitForFinished();
+            const M3uService::Playlist playlist = checked.result();
             profile.id = existing.id;
             profile.name = playlistName(name);
             profile.sourceTypeIndex = int(ProfileSourceType::M3u);
@@ -272,6 +282,8 @@ QFuture<Profile> AuthRepository::updateM3uProfile(const std::optional<QString> &
             profile.lastUsedAt = existing.lastUsedAt;
             profile.avatarColorHex = existing.avatarColorHex;
             m_storage.saveProfile(profile);
+            if (activeProfileId() == profile.id)
+                handOverPlaylist(profile, playlist);
         } catch (...) {
             return failWithCurrent(*promise);
         }

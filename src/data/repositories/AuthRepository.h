@@ -2,6 +2,7 @@
 
 #include "data/models/ActiveSource.h"
 #include "data/models/Profile.h"
+#include "data/services/M3uService.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -14,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-class M3uService;
+class ContentRepository;
 class SecureStorageService;
 class StorageService;
 class XtreamService;
@@ -31,6 +32,11 @@ public:
     // `newId` makes account ids; by default a random RFC 4122 version 4 UUID.
     AuthRepository(XtreamService &xtream, M3uService &m3u, StorageService &storage, SecureStorageService &secureStorage,
                    IdGenerator newId = {}, QObject *parent = nullptr);
+
+    // Playlist checks then download through `content` (one place for playlist downloads and their
+    // progress), and the checked playlist of an account that is or becomes active is handed to
+    // it, so that the catalogue does not download the same playlist again.
+    void setContentRepository(ContentRepository *content) { m_content = content; }
 
     QFuture<Profile> addXtreamProfile(const QString &name, const QString &password, const QString &serverUrl,
                                       const QString &username);
@@ -63,13 +69,16 @@ public:
 
 private:
     std::optional<QString> activeProfileId() const;
-    QFuture<void> checkPlaylist(const QString &m3uUrl);
+    // The parsed playlist at `m3uUrl`; fails when it has no entries.
+    QFuture<M3uService::Playlist> checkPlaylist(const QString &m3uUrl);
+    void handOverPlaylist(const Profile &profile, const M3uService::Playlist &playlist);
     enum class MakeActive { No, Yes };
     void storeXtreamProfile(const std::shared_ptr<QPromise<Profile>> &promise, const Profile &profile,
                             const QString &password, MakeActive makeActive);
 
     XtreamService &m_xtream;
     M3uService &m_m3u;
+    ContentRepository *m_content = nullptr;
     StorageService &m_storage;
     SecureStorageService &m_secureStorage;
     IdGenerator m_newId;

@@ -5,6 +5,8 @@
 #include "data/services/M3uService.h"
 #include "data/services/XtreamService.h"
 
+#include <QPointer>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -21,18 +23,35 @@ template <typename Record, typename Convert>
 std::vector<Record> entriesOfKind(const std::vector<M3uEntry> &entries, ContentKind kind,
                                   const std::optional<QString> &categoryId, Convert convert)
 {
+    const auto keep = [&](const M3uEntry &entry) {
+        return entry.kind == kind && (!categoryId || entry.groupTitle == *categoryId);
+    };
+    // Sized once: growing by doubling would leave the heap full of the smaller copies.
     std::vector<Record> out;
+    out.reserve(size_t(std::count_if(entries.begin(), entries.end(), keep)));
     for (const M3uEntry &entry : entries) {
-        if (entry.kind != kind)
-            continue;
-        if (categoryId && entry.groupTitle != *categoryId)
-            continue;
-        out.push_back(convert(entry));
+        if (keep(entry))
+            out.push_back(convert(entry));
     }
     return out;
 }
 
 } // namespace
+
+// One download and parse of an account's playlist, and everyone waiting for it.
+struct ContentRepository::Flight {
+    QString url;
+    std::vector<std::shared_ptr<QPromise<Playlist>>> waiters;
+    bool dropped = false; // invalidated meanwhile: the result goes to the waiters only
+
+    QFuture<Playlist> join()
+    {
+        auto promise = std::make_shared<QPromise<Playlist>>();
+        promise->start();
+        waiters.push_back(promise);
+        return promise->future();
+    }
+};
 
 ContentRepository::ContentRepository(XtreamService &xtream, M3uService &m3u, QObject *parent)
     : QObject(parent), m_xtream(xtream), m_m3u(m3u)
@@ -41,6 +60,32 @@ ContentRepository::ContentRepository(XtreamService &xtream, M3uService &m3u, QOb
 
 ContentRepository::~ContentRepository() = default;
 
+QFuture<ContentRepository::Playlist> ContentRepository::fetchPlaylist(const QString &url)
+{
+    if (!M3uService::isAcceptableUrl(url))
+        return m_m3u.fetchPlaylist(url); // refused before any request
+    const QFuture<Playlist> fetched =
+        m_m3u.fetchPlaylist(url, [self = QPointer<ContentRepository>(this)](qint64 received, qint64 total) {
+            if (self)
+                Q_EMIT self->playlistDownloadProgress(received, total);
+        });
+    ++m_downloadsRunning;
+    Q_EMIT playlistDownloadsChanged();
+    auto promise = std::make_shared<QPromise<Playlist>>();
+    promise->start();
+    Futures::whenFinished(fetched, this, [this, promise](QFuture<Playlist> finished) {
+        --m_downloadsRunning;
+        Q_EMIT playlistDownloadsChanged();
+        try {
+            promise->addResult(finished.result());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return promise->future();
+}
+
 QFuture<ContentRepository::Playlist> ContentRepository::loadPlaylist(const ActiveSource &source)
 {
     const QString accountId = source.profile.id;
@@ -48,12 +93,69 @@ QFuture<ContentRepository::Playlist> ContentRepository::loadPlaylist(const Activ
         return Futures::ready(*it);
     if (!source.profile.m3uUrl)
         return Futures::failed<Playlist>(ParseException(AppMessages::noPlaylistUrl()));
-    // The cache belongs to this (UI) thread: store the parsed playlist here, not on the worker.
-    return m_m3u.fetchAndParse(*source.profile.m3uUrl).then(this, [this, accountId](QFuture<std::vector<M3uEntry>> f) {
-        Playlist playlist = std::make_shared<const std::vector<M3uEntry>>(Futures::takeResult(f));
-        m_playlists.insert(accountId, playlist);
-        return playlist;
+    const QString url = *source.profile.m3uUrl;
+
+    if (const auto checked = m_checked.find(accountId); checked != m_checked.end()) {
+        Checked handed = std::move(*checked);
+        m_checked.erase(checked);
+        if (handed.url.trimmed() == url.trimmed()) {
+            m_playlists.insert(accountId, handed.playlist);
+            return Futures::ready(handed.playlist);
+        }
+    }
+
+    if (const auto running = m_flights.constFind(accountId); running != m_flights.cend()) {
+        if ((*running)->url == url)
+            return (*running)->join();
+        dropFlight(accountId); // the account's URL changed under it
+    }
+
+    auto flight = std::make_shared<Flight>();
+    flight->url = url;
+    m_flights.insert(accountId, flight);
+    QFuture<Playlist> result = flight->join();
+    // The cache belongs to this (UI) thread: the result is stored here, not on the worker.
+    Futures::whenFinished(fetchPlaylist(url), this, [this, accountId, flight](QFuture<Playlist> finished) {
+        if (!flight->dropped)
+            m_flights.remove(accountId);
+        Playlist playlist;
+        std::exception_ptr failure;
+        try {
+            playlist = finished.result();
+        } catch (...) {
+            failure = std::current_exception(); // nothing is stored: the next call tries again
+        }
+        if (!failure && !flight->dropped)
+            m_playlists.insert(accountId, playlist);
+        for (const auto &waiter : flight->waiters) {
+            if (failure)
+                waiter->setException(failure);
+            else
+                waiter->addResult(playlist);
+            waiter->finish();
+        }
     });
+    return result;
+}
+
+void ContentRepository::dropFlight(const QString &accountId)
+{
+    if (const auto running = m_flights.constFind(accountId); running != m_flights.cend()) {
+        (*running)->dropped = true;
+        m_flights.erase(running);
+    }
+}
+
+void ContentRepository::adoptCheckedPlaylist(const QString &accountId, const QString &url, Playlist playlist)
+{
+    if (!playlist)
+        return;
+    m_playlists.remove(accountId);
+    dropFlight(accountId);
+    // Only the account in use hands one over: one handed over earlier for another account that
+    // was never used would only go stale here.
+    m_checked.clear();
+    m_checked.insert(accountId, Checked{url, std::move(playlist)});
 }
 
 std::vector<Category> ContentRepository::playlistCategories(const std::vector<M3uEntry> &entries, ContentKind kind)
@@ -128,6 +230,7 @@ QFuture<SeriesDetails> ContentRepository::getSeriesDetails(const ActiveSource &s
 void ContentRepository::invalidateM3uCache(const QString &accountId)
 {
     m_playlists.remove(accountId);
+    dropFlight(accountId);
 }
 
 QString ContentRepository::liveStreamUrl(const ActiveSource &source, const LiveChannel &channel)

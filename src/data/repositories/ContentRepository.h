@@ -9,6 +9,7 @@
 #include "data/models/SeriesItem.h"
 #include "data/models/VodDetails.h"
 #include "data/models/VodItem.h"
+#include "data/services/M3uService.h"
 
 #include <QFuture>
 #include <QHash>
@@ -19,17 +20,21 @@
 #include <optional>
 #include <vector>
 
-class M3uService;
 class XtreamService;
 
 // What is in the catalogue of the account in use, and how to play it. Xtream accounts ask the
 // server on every call; a playlist account's playlist is downloaded once and kept for the run.
 // List futures finish on a worker or at once; attach continuations with a context object.
+//
+// One download per playlist at a time: while an account's playlist downloads and parses, every
+// other call for it waits for that same result. A failure is not kept, so the next call tries
+// again. Every playlist download of the program runs through here (the account checks of
+// AuthRepository too), so its progress is reported in one place.
 class ContentRepository : public QObject {
     Q_OBJECT
 
 public:
-    using Playlist = std::shared_ptr<const std::vector<M3uEntry>>;
+    using Playlist = M3uService::Playlist;
 
     ContentRepository(XtreamService &xtream, M3uService &m3u, QObject *parent = nullptr);
     ~ContentRepository() override;
@@ -44,9 +49,21 @@ public:
     QFuture<VodDetails> getVodDetails(const ActiveSource &source, const VodItem &item);
     QFuture<SeriesDetails> getSeriesDetails(const ActiveSource &source, const SeriesItem &series);
 
-    // Drops the account's cached playlist so that the next playlist call downloads it again.
+    // Drops the account's cached playlist so that the next playlist call downloads it again; a
+    // download in flight for it is no longer waited for and its result is not kept. A playlist
+    // handed over by an account check and not yet used stays: it is the newest there is.
     void invalidateM3uCache(const QString &accountId);
     bool hasCachedPlaylist(const QString &accountId) const { return m_playlists.contains(accountId); }
+
+    // Downloads and parses a playlist without keeping it (an account check), with progress.
+    QFuture<Playlist> fetchPlaylist(const QString &url);
+    // The playlist an account check just downloaded from `url`, for the account that is or
+    // becomes the active one: it replaces what is cached for the account, and the account's next
+    // playlist call uses it without the network (when the account still has that URL). One is
+    // held at a time: a new one replaces an unused one of another account.
+    void adoptCheckedPlaylist(const QString &accountId, const QString &url, Playlist playlist);
+
+    int runningPlaylistDownloads() const { return m_downloadsRunning; }
 
     static QString liveStreamUrl(const ActiveSource &source, const LiveChannel &channel);
     static QString vodStreamUrl(const ActiveSource &source, const VodItem &item);
@@ -58,10 +75,26 @@ public:
     // Playlist groups of one kind: distinct, sorted by UTF-16 code units.
     static std::vector<Category> playlistCategories(const std::vector<M3uEntry> &entries, ContentKind kind);
 
+Q_SIGNALS:
+    // A playlist download moved on: bytes received and the announced length (-1 when unknown).
+    void playlistDownloadProgress(qint64 received, qint64 total);
+    // A playlist download started or ended (download and parse); see runningPlaylistDownloads().
+    void playlistDownloadsChanged();
+
 private:
+    struct Flight;
+    struct Checked {
+        QString url;
+        Playlist playlist;
+    };
+
     QFuture<Playlist> loadPlaylist(const ActiveSource &source);
+    void dropFlight(const QString &accountId);
 
     XtreamService &m_xtream;
     M3uService &m_m3u;
     QHash<QString, Playlist> m_playlists;
+    QHash<QString, std::shared_ptr<Flight>> m_flights;
+    QHash<QString, Checked> m_checked;
+    int m_downloadsRunning = 0;
 };

@@ -256,14 +256,31 @@ bool M3uService::isAcceptableUrl(const QString &url)
     return parsed.isValid() && !parsed.scheme().isEmpty() && !parsed.hasFragment();
 }
 
-QFuture<std::vector<M3uEntry>> M3uService::fetchAndParse(const QString &url) const
+template <typename Parsed, typename Parse>
+QFuture<Parsed> M3uService::fetchWith(const QString &url, ApiClient::Progress progress, Parse parse) const
 {
     if (!isAcceptableUrl(url))
-        return Futures::failed<std::vector<M3uEntry>>(ParseException(AppMessages::invalidPlaylistUrl()));
+        return Futures::failed<Parsed>(ParseException(AppMessages::invalidPlaylistUrl()));
     const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
-    return m_api->getBody(parsed, m_timeout).then(QtFuture::Launch::Async, [](const HttpBody &body) {
-        const QByteArray utf8 = body.toUtf8();
-        return parseUtf8(QByteArrayView(utf8));
+    return m_api->getBody(parsed, m_timeout, std::move(progress))
+        .then(QtFuture::Launch::Async, [parse](QFuture<HttpBody> downloaded) {
+            // Taken, not copied: the body's bytes go with `utf8` once parsed, not with the future.
+            QByteArray utf8 = Futures::takeResult(downloaded).toUtf8();
+            Parsed entries = parse(QByteArrayView(utf8));
+            utf8 = QByteArray();
+            return entries;
+        });
+}
+
+QFuture<std::vector<M3uEntry>> M3uService::fetchAndParse(const QString &url) const
+{
+    return fetchWith<std::vector<M3uEntry>>(url, {}, [](QByteArrayView utf8) { return parseUtf8(utf8); });
+}
+
+QFuture<M3uService::Playlist> M3uService::fetchPlaylist(const QString &url, ApiClient::Progress progress) const
+{
+    return fetchWith<Playlist>(url, std::move(progress), [](QByteArrayView utf8) {
+        return std::make_shared<const std::vector<M3uEntry>>(parseUtf8(utf8));
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/ApiClient.h"
 #include "data/models/M3uEntry.h"
 
 #include <QByteArrayView>
@@ -10,12 +11,13 @@
 #include <memory>
 #include <vector>
 
-class ApiClient;
-
 // Downloads an M3U/M3U8 playlist and turns it into a flat list of entries, in playlist order.
 // The parser is lenient (no header needed, any line ending) and never fails.
 class M3uService {
 public:
+    // A parsed playlist, shared as it is by the cache and every list derived from it.
+    using Playlist = std::shared_ptr<const std::vector<M3uEntry>>;
+
     // Uses `api` (not owned) when given, else creates and owns an ApiClient.
     explicit M3uService(ApiClient *api = nullptr,
                         std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
@@ -27,6 +29,9 @@ public:
     // request; download failures are those of ApiClient. Parsing runs on a worker and the future
     // finishes there (take big lists with Futures::takeResult(), never QFuture::takeResult()).
     QFuture<std::vector<M3uEntry>> fetchAndParse(const QString &url) const;
+    // fetchAndParse yielding the entries ready to share, reporting the download as it arrives
+    // (on the UI thread). The body is freed as soon as it is parsed.
+    QFuture<Playlist> fetchPlaylist(const QString &url, ApiClient::Progress progress = {}) const;
 
     static std::vector<M3uEntry> parse(const QString &text);
     // The same parser over UTF-8 bytes: what fetchAndParse runs on a downloaded body.
@@ -36,6 +41,9 @@ public:
     static bool isAcceptableUrl(const QString &url);
 
 private:
+    template <typename Parsed, typename Parse>
+    QFuture<Parsed> fetchWith(const QString &url, ApiClient::Progress progress, Parse parse) const;
+
     ApiClient *m_api;
     std::unique_ptr<ApiClient> m_ownedApi;
     std::chrono::milliseconds m_timeout;

@@ -80,6 +80,7 @@ FocusScope {
             loading: live.loading
             failed: live.hasError
             count: live.hasValue ? live.count : -1
+            progress: PlaylistDownloadState.text
             onRetryRequested: live.invalidate()
         }
 
@@ -91,6 +92,7 @@ FocusScope {
             loading: movies.loading
             failed: movies.hasError
             count: movies.hasValue ? movies.count : -1
+            progress: PlaylistDownloadState.text
             onRetryRequested: movies.invalidate()
         }
 

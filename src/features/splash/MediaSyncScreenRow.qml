@@ -13,6 +13,8 @@ Rectangle {
     property bool failed: false
     // -1 while the catalogue has no value yet.
     property int count: -1
+    // How much of the playlist has arrived ("12.4 MB of 23.1 MB"), shown while loading.
+    property string progress: ""
     readonly property string statusLine: MediaSyncText.statusLine(failed, loading, count, noun, plural)
     readonly property string phase: failed ? "failed" : (loading ? "loading" : "done")
     readonly property alias retryButton: retry
@@ -56,7 +58,7 @@ Rectangle {
     Column {
         anchors.left: mark.right
         anchors.leftMargin: 16
-        anchors.right: retry.visible ? retry.left : parent.right
+        anchors.right: retry.visible ? retry.left : (amount.visible ? amount.left : parent.right)
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         spacing: 3
@@ -73,6 +75,18 @@ Rectangle {
             color: row.failed ? AppTheme.error : AppTheme.secondaryText
             text: row.statusLine
         }
+    }
+
+    AppText {
+        id: amount
+        objectName: "progressText"
+        anchors.right: parent.right
+        anchors.rightMargin: 18
+        anchors.verticalCenter: parent.verticalCenter
+        visible: row.phase === "loading" && row.progress.length > 0
+        textStyle: "bodySmall"
+        color: AppTheme.secondaryText
+        text: row.progress
     }
 
     AppButton {

@@ -94,19 +94,19 @@ private Q_SLOTS:
     void playlistIsReadFromTheCacheAfterADrop()
     {
         QVERIFY(f->signInPlaylist());
-        const int checked = f->playlistDownloads(); // the sign-in check downloads it once
+        const int checked = f->playlistDownloads(); // the sign-in check downloads it once, for the catalogue too
         auto &catalogue = f->container->catalogue();
         auto live = catalogue.liveChannels();
         QVERIFY(waitForData(live));
         QCOMPARE(live->state().value().size(), size_t(2));
-        QCOMPARE(f->playlistDownloads(), checked + 1);
+        QCOMPARE(f->playlistDownloads(), checked);
         live.reset();
         live = catalogue.liveChannels();
         QVERIFY(waitForData(live));
         auto categories = catalogue.categories(ContentKind::Live);
         QVERIFY(waitForData(categories));
         QCOMPARE(categories->state().value().front().name, QStringLiteral("Kids"));
-        QCOMPARE(f->playlistDownloads(), checked + 1);
+        QCOMPARE(f->playlistDownloads(), checked);
         // Series of a playlist account: empty without loading anything.
         auto series = catalogue.seriesItems();
         QVERIFY(series->state().isData());
