@@ -82,7 +82,11 @@ bool isErrorPrefix(const QString &prefix, const QString &text)
 {
     static const QStringList prefixes{QStringLiteral("file"), QStringLiteral("vd"), QStringLiteral("ad"),
                                       QStringLiteral("cplayer"), QStringLiteral("stream")};
-    return prefixes.contains(prefix) || (prefix == QLatin1String("ffmpeg") && text.startsWith(QLatin1String("tcp:")));
+    // libav's HTTP errors count too: a stream cut off by the server ("http: Stream ends
+    // prematurely") is otherwise only an end of file, as if the media had finished.
+    return prefixes.contains(prefix)
+           || (prefix == QLatin1String("ffmpeg")
+               && (text.startsWith(QLatin1String("tcp:")) || text.startsWith(QLatin1String("http:"))));
 }
 
 // Stopping: nothing loaded, nothing queued, nothing to play.
@@ -239,6 +243,7 @@ void MpvEngine::open(const QString &url, std::optional<qint64> startUs, bool pla
             return;
         stopPlayback();
         resetValues();
+        m_fileFailed = false;
         setString(MpvName::Pause, QStringLiteral("yes"));
         m_paused = true;
         m_loadStartUs = startUs;
@@ -455,6 +460,7 @@ void MpvEngine::handleEvent(const mpv_event &event)
         if (!start || start->playlist_entry_id != m_expectedEntry)
             return;
         setBuffering(true);
+        m_fileFailed = false;
         // A fresh observation reports every value of this file, even one equal to the last file's.
         observeFileValues();
         m_acceptFileValues = true;
@@ -476,8 +482,10 @@ void MpvEngine::handleEvent(const mpv_event &event)
         const QString level = QString::fromUtf8(message->level).trimmed();
         const QString text = QString::fromUtf8(message->text).trimmed();
         publishLog(prefix, level, text);
-        if (level == QLatin1String("error") && isErrorPrefix(prefix, text))
+        if (level == QLatin1String("error") && isErrorPrefix(prefix, text)) {
+            m_fileFailed = true;
             publishError(text);
+        }
         return;
     }
     case MPV_EVENT_HOOK: {
@@ -535,7 +543,9 @@ void MpvEngine::handlePropertyChange(const char *name, const mpv_node *value)
     } else if (qstrcmp(name, MpvName::EofReached) == 0) {
         if (flagOf(value)) {
             setPlaying(false);
-            setCompleted(true);
+            // The end of a stream that failed is not the end of the media: nothing to mark as seen.
+            if (!m_fileFailed)
+                setCompleted(true);
             setBuffering(false);
             resetTracks();
         }

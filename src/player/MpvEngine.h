@@ -86,4 +86,6 @@ private:
     quint64 m_fileValuesGroup = 0;
     qint64 m_expectedEntry = -1;
     bool m_acceptFileValues = false;
+    // An error was published for the file playing.
+    bool m_fileFailed = false;
 };
