@@ -39,12 +39,16 @@ double median(QList<double> values)
 template <typename Predicate>
 bool spinUntil(Predicate done, int timeoutMs = TimeoutMs)
 {
+    // Sleeps between events (a busy loop would take the CPU from libmpv's threads); the
+    // ticking timer only bounds the wait.
+    QTimer tick;
+    tick.start(50);
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
         if (clock.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
