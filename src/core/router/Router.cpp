@@ -1,6 +1,7 @@
 #include "core/router/Router.h"
 
 #include <QJSValue>
+#include <QMetaProperty>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -15,12 +16,19 @@ QVariant plainValue(const QVariant &value)
     return value;
 }
 
+// A record is a plain map, or a value type (such as the player's request) that publishes the
+// route's key as a property; either travels on unchanged.
 bool extraFits(const Routes::Route &route, const QVariant &extra)
 {
-    if (extra.metaType() != QMetaType::fromType<QVariantMap>())
-        return false;
-    const QVariantMap record = extra.toMap();
-    const QVariant key = record.value(route.extraKey);
+    QVariant key;
+    if (extra.metaType() == QMetaType::fromType<QVariantMap>()) {
+        key = extra.toMap().value(route.extraKey);
+    } else if (const QMetaObject *gadget = extra.metaType().metaObject();
+               gadget && !(extra.metaType().flags() & QMetaType::PointerToQObject)) {
+        const int index = gadget->indexOfProperty(route.extraKey.toLatin1().constData());
+        if (index >= 0)
+            key = gadget->property(index).readOnGadget(extra.constData());
+    }
     return key.isValid() && !key.toString().isEmpty();
 }
 
