@@ -96,6 +96,7 @@ private:
     QString m_long;       // 20 s MP4, played in real time
     QString m_rotated;    // 2 s MP4 of 640x360, marked as rotated by 90 degrees
     QString m_segment;    // 4 s MPEG-TS
+    QString m_longSegment; // 16 s MPEG-TS
     QString m_localPlaylist;
     std::unique_ptr<DemoServerProcess> m_demo; // started by the first test that needs it
 
@@ -123,6 +124,7 @@ private Q_SLOTS:
         m_long = dir + QStringLiteral("engine-long.mp4");
         m_rotated = dir + QStringLiteral("engine-rotated.mp4");
         m_segment = dir + QStringLiteral("engine-segment.ts");
+        m_longSegment = dir + QStringLiteral("engine-long-segment.ts");
 
         QFile srt(dir + QStringLiteral("engine-lines.srt"));
         QVERIFY(srt.open(QIODevice::WriteOnly));
@@ -162,6 +164,10 @@ private Q_SLOTS:
                           + lavfi(QStringLiteral("sine=frequency=300:duration=4")) + x264
                           + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest"),
                                         QStringLiteral("-f"), QStringLiteral("mpegts"), m_segment}));
+        QVERIFY(runFfmpeg(lavfi(QStringLiteral("testsrc=size=160x120:rate=25:duration=16"))
+                          + lavfi(QStringLiteral("sine=frequency=300:duration=16")) + x264
+                          + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest"),
+                                        QStringLiteral("-f"), QStringLiteral("mpegts"), m_longSegment}));
 
         // The same playlist that the hostile server sends, as a local file: it plays.
         m_localPlaylist = dir + QStringLiteral("engine-local.m3u8");
@@ -346,13 +352,13 @@ private Q_SLOTS:
 
     void stalledStreamBuffersThenGoesOn()
     {
-        const QByteArray body = readAll(m_segment);
+        const QByteArray body = readAll(m_longSegment);
         QVERIFY(body.size() > 10000);
         LocalHttpServer server;
         QVERIFY2(server.listen(), qPrintable(server.errorString()));
-        // Two halves, 1.5 s apart: playback runs dry in the middle.
-        server.route("/stall.ts",
-                     LocalHttpServer::Response::drip(body, body.size() / 2 + 1, 1500));
+        // Three quarters (12 s, more than the demuxer probes before it plays), then 5 s of
+        // silence: playback runs dry before the rest arrives, however slowly it started.
+        server.route("/stall.ts", LocalHttpServer::Response::drip(body, body.size() * 3 / 4, 5000));
 
         auto engine = headless(true);
         Recorder recorder(engine.get());
