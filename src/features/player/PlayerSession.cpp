@@ -86,6 +86,11 @@ PlayerSession::PlayerSession(QObject *parent) : QObject(parent)
 {
     m_monotonic.start();
     connect(&m_progressTimer, &QTimer::timeout, this, [this] { saveProgress(false, false); });
+    m_stallTimer.setSingleShot(true);
+    connect(&m_stallTimer, &QTimer::timeout, this, [this] {
+        if (!m_closed && !m_errorMessage && m_engine && m_engine->buffering() && m_engine->playing())
+            setError(timeoutText());
+    });
 }
 
 PlayerSession::~PlayerSession()
@@ -188,7 +193,8 @@ void PlayerSession::bindEngine()
     m_subscriptions << connect(e, &PlayerEngine::positionChanged, this, &PlayerSession::onPosition);
     m_subscriptions << connect(e, &PlayerEngine::durationChanged, this, &PlayerSession::setDurationValue);
     m_subscriptions << connect(e, &PlayerEngine::playingChanged, this, &PlayerSession::setPlayingValue);
-    m_subscriptions << connect(e, &PlayerEngine::bufferingChanged, this, &PlayerSession::setBufferingValue);
+    m_subscriptions << connect(e, &PlayerEngine::bufferingChanged, this, &PlayerSession::onBuffering);
+    m_subscriptions << connect(e, &PlayerEngine::playingChanged, this, &PlayerSession::watchForStall);
     m_subscriptions << connect(e, &PlayerEngine::errorOccurred, this, &PlayerSession::onError);
     m_subscriptions << connect(e, &PlayerEngine::logEntry, this,
                                [](const QString &prefix, const QString &level, const QString &text) {
@@ -205,6 +211,9 @@ void PlayerSession::applyPlaybackTuning(int step)
     if (m_closed)
         return;
     if (step > kTuningSteps) {
+        // A computer without a usable sound device still shows the picture: libmpv's "no
+        // sound" error would otherwise cover a stream that plays. Lands before the open.
+        m_engine->setProperty(QStringLiteral("audio-fallback-to-null"), QStringLiteral("yes"));
         openMedia(m_request);
         return;
     }
@@ -261,6 +270,7 @@ void PlayerSession::openMedia(const PlayerRequest &request)
     m_resumeTarget.reset();
     m_resumeCorrected = false;
     m_resumeGuardUntil.reset();
+    m_stallTimer.stop();
 
     if (m_closed || !m_engine)
         return;
@@ -286,6 +296,8 @@ void PlayerSession::openMedia(const PlayerRequest &request)
     waitFor(generation, m_timings.openDeadlineMs, openedOrFailed, [this](bool reached) {
         if (!reached)
             setError(timeoutText());
+        else
+            watchForStall(); // opened, but perhaps without any data yet
     });
 }
 
@@ -331,6 +343,7 @@ void PlayerSession::startPlayingResumed(quint64 generation, qint64 targetUs)
                               if (superseded(generation))
                                   return;
                               setPlayingValue(true);
+                              watchForStall();
                               qCDebug(lcPlayerSession).noquote()
                                   << QStringLiteral("[RESUME] play() returned; player.state.position=%1s")
                                          .arg(wholeSeconds(m_engine->position()));
@@ -357,6 +370,25 @@ void PlayerSession::onPosition(qint64 positionUs)
         }
     }
     setPositionValue(positionUs);
+    // A picture that moves is not stalled, whatever the buffering value says.
+    if (m_stallTimer.isActive())
+        m_stallTimer.start(m_timings.stallLimitMs);
+}
+
+void PlayerSession::onBuffering(bool buffering)
+{
+    setBufferingValue(buffering);
+    watchForStall();
+}
+
+void PlayerSession::watchForStall()
+{
+    const bool stalled = !m_closed && !m_errorMessage && m_engine && m_engine->buffering() && m_engine->playing()
+                         && streamHasOpened();
+    if (!stalled)
+        m_stallTimer.stop();
+    else if (!m_stallTimer.isActive())
+        m_stallTimer.start(m_timings.stallLimitMs);
 }
 
 void PlayerSession::onError(const QString &text)
@@ -513,6 +545,7 @@ void PlayerSession::exitPlayer()
         disconnect(subscription);
     m_subscriptions.clear();
     m_waits.reset();
+    m_stallTimer.stop();
     ++m_openGeneration;
     if (m_engine) {
         try {
@@ -531,6 +564,7 @@ void PlayerSession::close()
     ++m_openGeneration;
     m_waits.reset();
     m_progressTimer.stop();
+    m_stallTimer.stop();
     for (const auto &subscription : std::as_const(m_subscriptions))
         disconnect(subscription);
     m_subscriptions.clear();

@@ -79,6 +79,10 @@ public:
         int durationWaitMs = 60000;
         int resumeGuardMs = 10000;
         int progressIntervalMs = 8000;
+        // A stream that has opened and then waits for data this long while meant to play has
+        // stopped (a live playlist that no longer advances never fails by itself): the
+        // network time-out the session tunes libmpv with.
+        int stallLimitMs = 20000;
     };
 
     static constexpr int kResumeSlackSeconds = 5;
@@ -199,6 +203,9 @@ private:
     void onPosition(qint64 positionUs);
     void onError(const QString &text);
     void onCompleted(bool completed);
+    void onBuffering(bool buffering);
+    // Starts the stall watch while the opened stream waits for data during play, else stops it.
+    void watchForStall();
     bool streamHasOpened() const;
     qint64 now() const;
 
@@ -220,6 +227,7 @@ private:
     PlayerEngine *m_engine = nullptr;
     QList<QMetaObject::Connection> m_subscriptions;
     QTimer m_progressTimer;
+    QTimer m_stallTimer;
     // The waits of the open in progress; replaced by every open.
     std::unique_ptr<QObject> m_waits;
     quint64 m_openGeneration = 0;
