@@ -56,6 +56,14 @@ private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
 
+    // The page the navigator shows, when it is the one named.
+    QQuickItem *currentPage(const QString &name) const
+    {
+        auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("appNavigator"));
+        auto *page = navigator ? navigator->property("currentPage").value<QQuickItem *>() : nullptr;
+        return page && page->objectName() == name ? page : nullptr;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -66,6 +74,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(m_demo.start(QStringLiteral(TELVORA_SOURCE_DIR), QStringLiteral(TELVORA_DEMO_CACHE_DIR), &error),
                  qPrintable(error));
+        QVERIFY2(m_demo.waitForMedia(&error), qPrintable(error));
         QVERIFY(m_home.isValid());
         m_storage = std::make_unique<StorageService>(m_home.path());
         m_storage->init();
@@ -124,8 +133,7 @@ private Q_SLOTS:
         QCOMPARE(router.path(), QStringLiteral("/player/vod"));
 
         QQuickItem *screen = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((screen = m_window->contentItem()->findChild<QQuickItem *>(QStringLiteral("playerScreen"))),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((screen = currentPage(QStringLiteral("playerScreen"))), 10000);
         QObject *session = screen->property("session").value<QObject *>();
         QVERIFY(session);
         QTRY_VERIFY_WITH_TIMEOUT(session->property("playing").toBool() && session->property("position").toLongLong() > 1500000,
@@ -153,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(saved);
         QVERIFY(saved->positionSeconds >= 1);
         QCOMPARE(saved->durationSeconds, 180);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_window->contentItem()->findChild<QQuickItem *>(QStringLiteral("playerScreen")), 10000);
+        QVERIFY(!currentPage(QStringLiteral("playerScreen")));
     }
 };
 

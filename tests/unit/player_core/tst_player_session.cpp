@@ -118,13 +118,19 @@ private:
         return request;
     }
 
-    void setFaults(const QString &query)
+    // The body of a GET; empty on failure.
+    static QByteArray fetch(const QString &url)
     {
         QNetworkAccessManager network;
-        QNetworkReply *reply = network.get(QNetworkRequest(QUrl(m_demo.url() + QStringLiteral("/demo/faults?") + query)));
-        QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000));
-        QCOMPARE(reply->error(), QNetworkReply::NoError);
-        reply->deleteLater();
+        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url))));
+        if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }, 20000) || reply->error() != QNetworkReply::NoError)
+            return {};
+        return reply->readAll();
+    }
+
+    void setFaults(const QString &query)
+    {
+        QVERIFY(!fetch(m_demo.url() + QStringLiteral("/demo/faults?") + query).isEmpty());
     }
 
     std::optional<ContinueWatchingItem> saved(const QString &key)
@@ -140,6 +146,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(m_demo.start(QStringLiteral(TELVORA_SOURCE_DIR), QStringLiteral(TELVORA_DEMO_CACHE_DIR), &error),
                  qPrintable(error));
+        QVERIFY2(m_demo.waitForMedia(&error), qPrintable(error));
         QVERIFY(m_home.isValid());
         m_storage = std::make_unique<StorageService>(m_home.path());
         m_storage->init();
@@ -184,6 +191,7 @@ private Q_SLOTS:
     void init()
     {
         g_log.clear();
+        setFaults(QStringLiteral("clear=1"));
         QVERIFY(m_container->playerSettings().setAutoPlayNextEpisode(true).isEmpty());
     }
 
@@ -317,6 +325,7 @@ private Q_SLOTS:
         QTest::newRow("connection refused") << "refused";
         QTest::newRow("not media") << "garbage";
         QTest::newRow("live stream that drops") << "drop";
+        QTest::newRow("live HLS whose playlist stops") << "drop-hls";
     }
     void errorsShowLibmpvsTextMasked()
     {
@@ -343,6 +352,11 @@ private Q_SLOTS:
             const auto channels = outcome(m_container->contentRepository().getLiveChannels(source()));
             QVERIFY(channels && !channels->empty());
             request = liveRequest(ContentRepository::liveStreamUrl(source(), channels->front()));
+            if (kind == QLatin1String("drop-hls")) {
+                // The playlist stands still without an end: libmpv waits for data for ever.
+                request.streamUrl.replace(QRegularExpression(QStringLiteral("\\.ts$")), QStringLiteral(".m3u8"));
+                QVERIFY(request.streamUrl.endsWith(QLatin1String(".m3u8")));
+            }
         }
 
         auto session = newSession(false);
@@ -350,11 +364,13 @@ private Q_SLOTS:
         session->start();
         // Within the network time-out, never a spinner for ever.
         QTRY_VERIFY_WITH_TIMEOUT(session->hasError(), 40000);
-        if (kind == QLatin1String("drop"))
+        if (kind.startsWith(QLatin1String("drop")))
             setFaults(QStringLiteral("clear=1"));
         const QString shown = session->errorMessage();
         QVERIFY(!shown.trimmed().isEmpty());
-        QVERIFY(shown != PlayerSession::timeoutText());
+        // Only a stall may end in the time-out text; every other failure is libmpv's own.
+        if (kind != QLatin1String("drop-hls"))
+            QVERIFY2(shown != PlayerSession::timeoutText(), qPrintable(shown));
         QVERIFY2(!shown.contains(m_demo.password()) && !shown.contains(m_demo.username()), qPrintable(shown));
         const QStringList errors = logLines(QStringLiteral("[PLAYER_ERROR] raw=\""));
         if (shown != PlayerSession::genericErrorText())
@@ -366,22 +382,76 @@ private Q_SLOTS:
         QVERIFY(session->hasError());
     }
 
+    void aLiveStreamThatStallsEndsInTheTimeOut()
+    {
+        // One real segment of a channel in a live playlist that never advances and never ends:
+        // libmpv plays it, then waits for data without any error of its own.
+        const auto channels = outcome(m_container->contentRepository().getLiveChannels(source()));
+        QVERIFY(channels && !channels->empty());
+        QString channelUrl = ContentRepository::liveStreamUrl(source(), channels->front());
+        channelUrl.replace(QRegularExpression(QStringLiteral("\\.ts$")), QStringLiteral(".m3u8"));
+        const QByteArray channelPlaylist = fetch(channelUrl);
+        QString segmentName;
+        for (const QByteArray &line : channelPlaylist.split('\n')) {
+            if (!line.trimmed().isEmpty() && !line.startsWith('#')) {
+                segmentName = QString::fromUtf8(line.trimmed());
+                break;
+            }
+        }
+        QVERIFY2(!segmentName.isEmpty(), channelPlaylist.constData());
+        const QByteArray segment = fetch(QUrl(channelUrl).resolved(QUrl(segmentName)).toString());
+        QVERIFY(segment.size() > 10000);
+
+        LocalHttpServer hls;
+        QVERIFY(hls.listen());
+        hls.route("/live.m3u8", LocalHttpServer::Response::withBody("#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n"
+                                                                    "#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:2.0,\nseg0.ts\n",
+                                                                    "application/vnd.apple.mpegurl"));
+        hls.route("/seg0.ts", LocalHttpServer::Response::withBody(segment, "video/mp2t"));
+
+        auto session = newSession(false);
+        PlayerSession::Timings timings;
+        timings.stallLimitMs = 3000;
+        session->setTimings(timings);
+        session->setRequest(liveRequest(hls.baseUrl() + QStringLiteral("/live.m3u8")));
+        bool played = false;
+        session->start();
+        connect(session->engine(), &PlayerEngine::positionChanged, this, [&played](qint64 us) { played |= us > 0; });
+        QTRY_VERIFY_WITH_TIMEOUT(session->hasError(), 30000);
+        QVERIFY2(played, "the error came before the stream played");
+        QCOMPARE(session->errorMessage(), PlayerSession::timeoutText());
+    }
+
     void aSupersededOpenTakesNoFurtherStep()
     {
+        // The first stream never answers: its open waits out its deadline unless superseded.
+        LocalHttpServer silent;
+        QVERIFY(silent.listen());
+        silent.route("/movie/1.mkv", LocalHttpServer::Response::neverAnswer());
+        PlayerRequest stuck = movieRequest(m_movie, 60);
+        stuck.streamUrl = silent.baseUrl() + QStringLiteral("/movie/1.mkv");
+
         auto session = newSession(false);
-        session->setRequest(movieRequest(m_movie, 60));
+        PlayerSession::Timings timings;
+        timings.openDeadlineMs = 8000;
+        session->setTimings(timings);
+        session->setRequest(stuck);
         session->start();
-        // A quick zap before the resume has gone anywhere.
-        QTRY_VERIFY_WITH_TIMEOUT(logLines(QStringLiteral("[RESUME] requested")).size() == 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(silent.connectionCount() > 0, 20000);
+        QElapsedTimer sinceFirstOpen;
+        sinceFirstOpen.start();
+        QCOMPARE(logLines(QStringLiteral("[RESUME] requested target=60s")).size(), 1);
+        // A quick zap while the resume is still waiting.
         session->playRequest(movieRequest(m_otherMovie));
 
         QTRY_VERIFY_WITH_TIMEOUT(session->playing() && session->position() > 0 && session->duration() > 0, 30000);
-        QTest::qWait(1500);
+        // Past the first open's deadline: its time-out, wait and unpausing never come.
+        QTest::qWait(int(std::max<qint64>(0, timings.openDeadlineMs + 1000 - sinceFirstOpen.elapsed())));
+        QVERIFY2(!session->hasError(), qPrintable(session->errorMessage()));
         QVERIFY(logLines(QStringLiteral("[RESUME] duration resolved")).isEmpty());
         QVERIFY(logLines(QStringLiteral("[RESUME] play() returned")).isEmpty());
         QVERIFY(!session->resumeTarget());
         QVERIFY2(session->position() < 30 * kSecond, qPrintable(QString::number(session->position())));
-        QVERIFY(!session->hasError());
         QCOMPARE(session->title(), m_otherMovie.name);
     }
 

@@ -125,7 +125,8 @@ private Q_SLOTS:
         Harness h;
         QVERIFY(h.open(0));
         QCOMPARE(h.engine->properties,
-                 (QStringList{"force-seekable=yes", "network-timeout=20", "cache-on-disk=no", "hwdec=no"}));
+                 (QStringList{"force-seekable=yes", "network-timeout=20", "cache-on-disk=no", "hwdec=no",
+                              "audio-fallback-to-null=yes"}));
         QCOMPARE(h.engine->opens.size(), 1);
         QVERIFY(!h.engine->opens[0].startUs);
         QVERIFY(h.engine->opens[0].play);
