@@ -1,6 +1,7 @@
 #include "state/PlayerLauncher.h"
 
 #include "core/router/Router.h"
+#include "data/repositories/ContentRepository.h"
 
 #include <QJSValue>
 #include <QQmlEngine>
@@ -13,6 +14,11 @@ void openPlayer(Router &router, const PlayerRequest &request)
 QString playerRouteFor(ContentKind kind)
 {
     return QStringLiteral("/player/") + ContentKinds::name(kind);
+}
+
+PlayerRequest nextEpisodeRequest(const ActiveSource &source, const PlayerRequest &current, const Episode &episode)
+{
+    return current.forNextEpisode(episode, ContentRepository::seriesEpisodeUrl(source, episode));
 }
 
 PlayerLauncher::PlayerLauncher(Router *router, QObject *parent) : QObject(parent), m_router(router) {}

@@ -10,6 +10,7 @@
 class QJSEngine;
 class QQmlEngine;
 class Router;
+struct ActiveSource;
 
 // The one way into playback: pushes the player route of the request's kind above the current
 // screen, with the request as the route's record, unchanged. Leaving the player returns there.
@@ -17,6 +18,10 @@ void openPlayer(Router &router, const PlayerRequest &request);
 
 // "/player/live", "/player/vod" or "/player/series".
 QString playerRouteFor(ContentKind kind);
+
+// The player's next episode: the request for `episode` of the current request's season, its
+// stream URL built for the source, from the beginning.
+PlayerRequest nextEpisodeRequest(const ActiveSource &source, const PlayerRequest &current, const Episode &episode);
 
 // QML face of openPlayer, a singleton:
 //   PlayerLauncher.openPlayer(request)   // a request made in C++, or a map of its plain fields

@@ -2,7 +2,12 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
+#include <QTest>
 
 DemoServerProcess::~DemoServerProcess()
 {
@@ -50,4 +55,26 @@ void DemoServerProcess::stop()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+}
+
+bool DemoServerProcess::waitForMedia(QString *error)
+{
+    QNetworkAccessManager network;
+    QElapsedTimer clock;
+    clock.start();
+    QString state;
+    while (clock.elapsed() < 15 * 60 * 1000) {
+        QNetworkReply *reply = network.get(QNetworkRequest(QUrl(m_url + QStringLiteral("/demo/info"))));
+        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
+            reply->abort();
+        state = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("media")).toString();
+        reply->deleteLater();
+        if (state == QLatin1String("ready"))
+            return true;
+        if (state.startsWith(QLatin1String("failed")))
+            break;
+        QTest::qWait(1000);
+    }
+    *error = QStringLiteral("demo media not ready: ") + state;
+    return false;
 }

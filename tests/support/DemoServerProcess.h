@@ -14,6 +14,9 @@ public:
     // `error` says why.
     bool start(const QString &sourceDir, const QString &cacheDir, QString *error);
     void stop();
+    // Waits until the media files exist (the first run on a machine makes them, about a
+    // minute): until then a stream request waits for them, longer than a player's time-out.
+    bool waitForMedia(QString *error);
 
     QString url() const { return m_url; }
     QString username() const { return m_username; }

@@ -12,6 +12,7 @@ QtObject {
     readonly property Component titlePage: Component { SectionTitlePage {} }
     readonly property Component errorPage: Component { RouterErrorPage {} }
     readonly property Component login: Component { LoginScreen {} }
+    readonly property Component player: Component { PlayerScreen {} }
 
     // Sections whose screens come later show their title page.
     readonly property var titles: ({
@@ -28,10 +29,7 @@ QtObject {
         "/settings/backup": { title: "Backup and restore", iconName: "settings", leading: "back" },
         "/settings/about": { title: "About", iconName: "settings", leading: "back" },
         "/vod-details": { title: "Movie", iconName: "movies", leading: "back" },
-        "/series-details": { title: "Series", iconName: "series", leading: "back" },
-        "/player/live": { title: "Player", iconName: "live", leading: "back" },
-        "/player/vod": { title: "Player", iconName: "movies", leading: "back" },
-        "/player/series": { title: "Player", iconName: "series", leading: "back" }
+        "/series-details": { title: "Series", iconName: "series", leading: "back" }
     })
 
     function _titlePage(entry) {
@@ -78,6 +76,11 @@ QtObject {
             return _login({ mode: "route" })
         case "/media-sync":
             return { component: screens.mediaSync, properties: {} }
+        case "/player/live":
+        case "/player/vod":
+        case "/player/series":
+            // The three paths show one player; the request travels unchanged.
+            return { component: screens.player, properties: { request: entry.extra } }
         default:
             return _titlePage(entry)
         }

@@ -1,0 +1,627 @@
+#include "features/player/PlayerSession.h"
+
+#include "core/utils/Futures.h"
+#include "data/models/ContinueWatchingItem.h"
+#include "player/MpvEngine.h"
+#include "player/PlayerEngine.h"
+#include "state/ActiveSourceNotifier.h"
+#include "state/ContinueWatchingNotifier.h"
+#include "state/PlayerLauncher.h"
+#include "state/PlayerSettingsNotifier.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcPlayerSession, "telvora.player.session")
+
+namespace {
+
+constexpr qint64 kMicrosPerSecond = 1000000;
+
+qint64 wholeSeconds(qint64 micros)
+{
+    return micros / kMicrosPerSecond;
+}
+
+// Tuning applied after the engine's defaults; a failure of one skips the rest of these.
+struct TuningStep {
+    const char *name;
+    const char *value;
+};
+constexpr TuningStep kTuning[] = {
+    {"force-seekable", "yes"},
+    {"network-timeout", "20"},
+    {"cache-on-disk", "no"},
+};
+constexpr int kTuningSteps = int(std::size(kTuning));
+
+} // namespace
+
+// One bounded wait of an open: ends when its condition holds after an engine event, or when
+// its time runs out. It lives under the open's holder, so a newer open drops it unfired.
+class PlayerSession::Wait : public QObject {
+public:
+    Wait(QObject *holder, PlayerEngine *engine, int timeoutMs, std::function<bool()> done,
+         std::function<void(bool reached)> then)
+        : QObject(holder), m_done(std::move(done)), m_then(std::move(then))
+    {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] { finish(false); });
+        m_timer.start(timeoutMs);
+        auto check = [this] {
+            if (m_done())
+                finish(true);
+        };
+        connect(engine, &PlayerEngine::positionChanged, this, check);
+        connect(engine, &PlayerEngine::durationChanged, this, check);
+        connect(engine, &PlayerEngine::tracksChanged, this, check);
+        connect(engine, &PlayerEngine::completedChanged, this, check);
+        connect(engine, &PlayerEngine::playingChanged, this, check);
+        // The session's error handler runs first (it was connected first), so `done` sees it.
+        connect(engine, &PlayerEngine::errorOccurred, this, check);
+    }
+
+    void finish(bool reached)
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_timer.stop();
+        deleteLater();
+        // What follows may start a newer open, which deletes this wait at once.
+        auto then = std::move(m_then);
+        then(reached);
+    }
+
+private:
+    QTimer m_timer;
+    std::function<bool()> m_done;
+    std::function<void(bool)> m_then;
+    bool m_finished = false;
+};
+
+PlayerSession::PlayerSession(QObject *parent) : QObject(parent)
+{
+    m_monotonic.start();
+    connect(&m_progressTimer, &QTimer::timeout, this, [this] { saveProgress(false, false); });
+    m_stallTimer.setSingleShot(true);
+    connect(&m_stallTimer, &QTimer::timeout, this, [this] {
+        if (!m_closed && !m_errorMessage && m_engine && m_engine->buffering() && m_engine->playing())
+            setError(timeoutText());
+    });
+}
+
+PlayerSession::~PlayerSession()
+{
+    close();
+}
+
+qint64 PlayerSession::estimateBufferBytes(int seconds)
+{
+    constexpr qint64 kBytesPerSecond = 2500000;
+    constexpr qint64 kMin = 16 * 1024 * 1024;
+    constexpr qint64 kMax = 192 * 1024 * 1024;
+    return std::clamp(qint64(seconds) * kBytesPerSecond, kMin, kMax);
+}
+
+void PlayerSession::setRequest(const PlayerRequest &request)
+{
+    m_request = request;
+    Q_EMIT requestChanged();
+}
+
+void PlayerSession::setRequestValue(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<PlayerRequest>())
+        setRequest(value.value<PlayerRequest>());
+    else if (value.metaType() == QMetaType::fromType<QVariantMap>())
+        setRequest(PlayerRequest::fromMap(value.toMap()));
+}
+
+ActiveSourceNotifier *PlayerSession::activeSource() const
+{
+    return m_activeSource;
+}
+
+void PlayerSession::setActiveSource(ActiveSourceNotifier *notifier)
+{
+    m_activeSource = notifier;
+}
+
+ContinueWatchingNotifier *PlayerSession::continueWatching() const
+{
+    return m_continueWatching;
+}
+
+void PlayerSession::setContinueWatching(ContinueWatchingNotifier *notifier)
+{
+    m_continueWatching = notifier;
+}
+
+PlayerSettingsNotifier *PlayerSession::playerSettings() const
+{
+    return m_playerSettings;
+}
+
+void PlayerSession::setPlayerSettings(PlayerSettingsNotifier *notifier)
+{
+    m_playerSettings = notifier;
+}
+
+qint64 PlayerSession::now() const
+{
+    return m_clock ? m_clock() : m_monotonic.elapsed();
+}
+
+void PlayerSession::start()
+{
+    if (m_started || m_closed)
+        return;
+    m_started = true;
+
+    // Read once: a change on the settings screen counts from the next player screen.
+    m_settings = m_playerSettings ? m_playerSettings->value() : PlayerSettings();
+    if (m_fit != m_settings.aspect) {
+        m_fit = m_settings.aspect;
+        Q_EMIT fitChanged();
+    }
+
+    const qint64 bufferBytes = estimateBufferBytes(m_settings.bufferSeconds);
+    m_engine = m_engineFactory ? m_engineFactory(bufferBytes, this) : new MpvEngine(bufferBytes, true, this);
+    // Stream URLs of an Xtream account carry its user name and password: neither may reach a
+    // log line or the screen through one of libmpv's texts.
+    if (const ActiveSource *source = m_activeSource ? m_activeSource->current() : nullptr; source && source->isXtream()) {
+        QStringList secrets;
+        if (!source->profile.username.isEmpty())
+            secrets << source->profile.username;
+        if (source->password && !source->password->isEmpty())
+            secrets << *source->password;
+        m_engine->setMaskedTexts(secrets);
+    }
+    Q_EMIT engineChanged();
+
+    bindEngine();
+    m_progressTimer.start(m_timings.progressIntervalMs);
+    applyPlaybackTuning(0);
+}
+
+void PlayerSession::bindEngine()
+{
+    PlayerEngine *e = m_engine;
+    m_subscriptions << connect(e, &PlayerEngine::positionChanged, this, &PlayerSession::onPosition);
+    m_subscriptions << connect(e, &PlayerEngine::durationChanged, this, &PlayerSession::setDurationValue);
+    m_subscriptions << connect(e, &PlayerEngine::playingChanged, this, &PlayerSession::setPlayingValue);
+    m_subscriptions << connect(e, &PlayerEngine::bufferingChanged, this, &PlayerSession::onBuffering);
+    m_subscriptions << connect(e, &PlayerEngine::playingChanged, this, &PlayerSession::watchForStall);
+    m_subscriptions << connect(e, &PlayerEngine::errorOccurred, this, &PlayerSession::onError);
+    m_subscriptions << connect(e, &PlayerEngine::logEntry, this,
+                               [](const QString &prefix, const QString &level, const QString &text) {
+                                   qCDebug(lcPlayerSession).noquote()
+                                       << QStringLiteral("[PLAYER_LOG] t=%1 prefix=%2 level=%3 text=%4")
+                                              .arg(QDateTime::currentMSecsSinceEpoch())
+                                              .arg(prefix, level, text);
+                               });
+    m_subscriptions << connect(e, &PlayerEngine::completedChanged, this, &PlayerSession::onCompleted);
+}
+
+void PlayerSession::applyPlaybackTuning(int step)
+{
+    if (m_closed)
+        return;
+    if (step > kTuningSteps) {
+        // A computer without a usable sound device still shows the picture: libmpv's "no
+        // sound" error would otherwise cover a stream that plays. Lands before the open.
+        m_engine->setProperty(QStringLiteral("audio-fallback-to-null"), QStringLiteral("yes"));
+        openMedia(m_request);
+        return;
+    }
+    const bool hwdecStep = step == kTuningSteps;
+    const QString name = hwdecStep ? QStringLiteral("hwdec") : QString::fromLatin1(kTuning[step].name);
+    const QString value = hwdecStep ? (m_settings.preferHardwareDecoding ? QStringLiteral("auto") : QStringLiteral("no"))
+                                    : QString::fromLatin1(kTuning[step].value);
+    Futures::whenFinished(m_engine->setProperty(name, value), this, [this, step, hwdecStep](QFuture<void> done) {
+        bool ok = true;
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            ok = false;
+        }
+        // A failed step of the first three skips the rest of them; a failed hwdec is ignored.
+        applyPlaybackTuning(ok || hwdecStep ? step + 1 : kTuningSteps);
+    });
+}
+
+bool PlayerSession::streamHasOpened() const
+{
+    if (m_engine->duration() > 0 || m_engine->position() > 0 || m_engine->completed())
+        return true;
+    const PlayerTracks &tracks = m_engine->tracks();
+    // Every list starts with the automatic and none entries; a loaded file adds its own.
+    return tracks.video.size() > 2 || tracks.audio.size() > 2 || tracks.subtitle.size() > 2;
+}
+
+void PlayerSession::waitFor(quint64 generation, int timeoutMs, std::function<bool()> done,
+                            std::function<void(bool reached)> then)
+{
+    if (!m_waits)
+        m_waits = std::make_unique<QObject>();
+    new Wait(m_waits.get(), m_engine, timeoutMs, std::move(done),
+             [this, generation, then = std::move(then)](bool reached) {
+                 if (!superseded(generation))
+                     then(reached);
+             });
+}
+
+void PlayerSession::openMedia(const PlayerRequest &request)
+{
+    const quint64 generation = ++m_openGeneration;
+    // The earlier open's waits end here, unfired.
+    m_waits.reset();
+
+    if (m_errorMessage) {
+        m_errorMessage.reset();
+        Q_EMIT errorMessageChanged();
+    }
+    setBufferingValue(true);
+    setPositionValue(0);
+    setDurationValue(0);
+    m_resumeTarget.reset();
+    m_resumeCorrected = false;
+    m_resumeGuardUntil.reset();
+    m_stallTimer.stop();
+
+    if (m_closed || !m_engine)
+        return;
+
+    // An error ends a wait: libmpv's own text is already on screen and stays there.
+    auto openedOrFailed = [this] { return m_errorMessage.has_value() || streamHasOpened(); };
+
+    if (request.startPositionSeconds > 0) {
+        const qint64 target = request.startPositionSeconds * kMicrosPerSecond;
+        qCDebug(lcPlayerSession).noquote() << QStringLiteral("[RESUME] requested target=%1s").arg(wholeSeconds(target));
+        m_engine->open(request.streamUrl, target, false);
+        waitFor(generation, m_timings.openDeadlineMs, openedOrFailed, [this, generation, target](bool reached) {
+            if (!reached) {
+                setError(timeoutText());
+                return;
+            }
+            resumeAfterOpen(generation, target);
+        });
+        return;
+    }
+
+    m_engine->open(request.streamUrl, std::nullopt, true);
+    waitFor(generation, m_timings.openDeadlineMs, openedOrFailed, [this](bool reached) {
+        if (!reached)
+            setError(timeoutText());
+        else
+            watchForStall(); // opened, but perhaps without any data yet
+    });
+}
+
+void PlayerSession::resumeAfterOpen(quint64 generation, qint64 targetUs)
+{
+    if (m_errorMessage)
+        return;
+    auto known = [this] { return m_errorMessage.has_value() || m_engine->duration() > 0; };
+    auto proceed = [this, generation, targetUs](bool) {
+        if (m_errorMessage)
+            return;
+        const qint64 duration = m_engine->duration();
+        qCDebug(lcPlayerSession).noquote()
+            << QStringLiteral("[RESUME] duration resolved=%1 target=%2s player.state.position=%3s (before play())")
+                   .arg(duration > 0 ? QString::number(wholeSeconds(duration)) + QLatin1Char('s') : QStringLiteral("nulls"))
+                   .arg(wholeSeconds(targetUs))
+                   .arg(wholeSeconds(m_engine->position()));
+        if (duration <= 0) {
+            setError(slowResumeText());
+            return;
+        }
+        startPlayingResumed(generation, targetUs);
+    };
+    if (known()) {
+        proceed(true);
+        return;
+    }
+    waitFor(generation, m_timings.durationWaitMs, known, proceed);
+}
+
+void PlayerSession::startPlayingResumed(quint64 generation, qint64 targetUs)
+{
+    m_resumeTarget = targetUs;
+    m_resumeCorrected = false;
+    m_resumeGuardUntil = now() + m_timings.resumeGuardMs;
+    Futures::whenFinished(m_engine->setProperty(QStringLiteral("pause"), QStringLiteral("no")), this,
+                          [this, generation](QFuture<void> done) {
+                              try {
+                                  done.waitForFinished();
+                              } catch (...) {
+                                  return;
+                              }
+                              if (superseded(generation))
+                                  return;
+                              setPlayingValue(true);
+                              watchForStall();
+                              qCDebug(lcPlayerSession).noquote()
+                                  << QStringLiteral("[RESUME] play() returned; player.state.position=%1s")
+                                         .arg(wholeSeconds(m_engine->position()));
+                          });
+}
+
+void PlayerSession::onPosition(qint64 positionUs)
+{
+    if (m_closed)
+        return;
+    // Some streams start at the resume point and fall back to the start once playing: one
+    // correcting seek, only within the guard window after resuming.
+    if (m_resumeTarget && !m_resumeCorrected) {
+        if (!m_resumeGuardUntil || now() <= *m_resumeGuardUntil) {
+            if (positionUs < *m_resumeTarget - kResumeSlackSeconds * kMicrosPerSecond) {
+                m_resumeCorrected = true;
+                qCDebug(lcPlayerSession).noquote()
+                    << QStringLiteral("[RESUME] correcting cascade reset: seeking back to %1s")
+                           .arg(wholeSeconds(*m_resumeTarget));
+                m_engine->seek(*m_resumeTarget);
+            }
+        } else {
+            m_resumeTarget.reset();
+        }
+    }
+    setPositionValue(positionUs);
+    // A picture that moves is not stalled, whatever the buffering value says.
+    if (m_stallTimer.isActive())
+        m_stallTimer.start(m_timings.stallLimitMs);
+}
+
+void PlayerSession::onBuffering(bool buffering)
+{
+    setBufferingValue(buffering);
+    watchForStall();
+}
+
+void PlayerSession::watchForStall()
+{
+    const bool stalled = !m_closed && !m_errorMessage && m_engine && m_engine->buffering() && m_engine->playing()
+                         && streamHasOpened();
+    if (!stalled)
+        m_stallTimer.stop();
+    else if (!m_stallTimer.isActive())
+        m_stallTimer.start(m_timings.stallLimitMs);
+}
+
+void PlayerSession::onError(const QString &text)
+{
+    if (m_closed)
+        return;
+    const QString shown = text.trimmed().isEmpty() ? genericErrorText() : text;
+    qCDebug(lcPlayerSession).noquote() << QStringLiteral("[PLAYER_ERROR] raw=\"%1\" shown=\"%2\"").arg(text, shown);
+    setError(shown);
+}
+
+void PlayerSession::onCompleted(bool completed)
+{
+    if (m_closed || !completed)
+        return;
+    saveProgress(true);
+    // A live stream has no end: reaching one means the source stopped sending.
+    if (isLive()) {
+        if (!m_errorMessage)
+            setError(genericErrorText());
+        return;
+    }
+    const bool autoNext = m_playerSettings ? m_playerSettings->autoPlayNextEpisode() : m_settings.autoPlayNextEpisode;
+    if (m_request.kind == ContentKind::Series && autoNext) {
+        if (const std::optional<Episode> next = m_request.nextEpisode())
+            playNext(*next);
+    }
+}
+
+void PlayerSession::setPlaying(bool play)
+{
+    if (m_closed || !m_engine)
+        return;
+    const quint64 generation = m_openGeneration;
+    Futures::whenFinished(m_engine->setProperty(QStringLiteral("pause"), play ? QStringLiteral("no") : QStringLiteral("yes")),
+                          this, [this, play, generation](QFuture<void> done) {
+                              try {
+                                  done.waitForFinished();
+                              } catch (...) {
+                                  return;
+                              }
+                              if (!superseded(generation))
+                                  setPlayingValue(play);
+                          });
+}
+
+void PlayerSession::seek(qint64 positionUs)
+{
+    if (!m_closed && m_engine)
+        m_engine->seek(std::max<qint64>(0, positionUs));
+}
+
+void PlayerSession::seekBy(int seconds)
+{
+    seek(m_position + qint64(seconds) * kMicrosPerSecond);
+}
+
+void PlayerSession::toggleMute()
+{
+    if (m_closed || !m_engine)
+        return;
+    m_muted = !m_muted;
+    m_engine->setVolume(m_muted ? 0 : 100);
+    Q_EMIT mutedChanged();
+}
+
+void PlayerSession::toggleFit()
+{
+    m_fit = m_fit == VideoAspect::Auto ? VideoAspect::Fill : VideoAspect::Auto;
+    Q_EMIT fitChanged();
+}
+
+void PlayerSession::setError(const QString &text)
+{
+    if (m_closed)
+        return;
+    m_errorMessage = text;
+    Q_EMIT errorMessageChanged();
+}
+
+void PlayerSession::saveProgress(bool finished, bool refreshList)
+{
+    const qint64 durationSeconds = wholeSeconds(m_duration);
+    if (m_request.progressKey.isEmpty() || durationSeconds <= 0 || !m_continueWatching)
+        return;
+    const ActiveSource *source = m_activeSource ? m_activeSource->current() : nullptr;
+
+    ContinueWatchingItem item;
+    item.key = m_request.progressKey;
+    item.kind = m_request.kind;
+    item.title = m_request.title;
+    item.subtitle = m_request.subtitle;
+    item.imageUrl = m_request.imageUrl;
+    item.playbackId = PlaybackId::fromStreamUrl(m_request.streamUrl);
+    item.containerExtension = m_request.containerExtension.value_or(QStringLiteral("mp4"));
+    // Xtream stream URLs carry the account's secrets; those are built again from the id.
+    item.directUrl = source && source->isM3u() ? m_request.streamUrl : QString();
+    item.positionSeconds = finished ? durationSeconds : wholeSeconds(m_position);
+    item.durationSeconds = durationSeconds;
+    item.updatedAt = QDateTime::currentDateTime();
+    if (m_request.series)
+        item.seriesId = m_request.series->seriesId;
+    item.season = m_request.seasonNumber;
+    item.episodeNum = m_request.episodeNumber;
+    try {
+        if (refreshList)
+            m_continueWatching->saveProgress(item);
+        else
+            m_continueWatching->saveProgressSilently(item);
+    } catch (...) {
+        // Not reported: the next periodic save tries again.
+    }
+}
+
+void PlayerSession::playNext(const Episode &episode)
+{
+    const ActiveSource *source = m_activeSource ? m_activeSource->current() : nullptr;
+    if (!source || m_closed)
+        return;
+    playRequest(nextEpisodeRequest(*source, m_request, episode));
+}
+
+void PlayerSession::playNextEpisode()
+{
+    if (const std::optional<Episode> next = m_request.nextEpisode())
+        playNext(*next);
+}
+
+void PlayerSession::playRequest(const PlayerRequest &request)
+{
+    if (m_closed)
+        return;
+    setRequest(request);
+    openMedia(m_request);
+}
+
+void PlayerSession::back()
+{
+    if (m_switcherOpen) {
+        setSwitcherOpen(false);
+        return;
+    }
+    exitPlayer();
+}
+
+void PlayerSession::exitPlayer()
+{
+    if (m_closed)
+        return;
+    saveProgress();
+    // The values stay as they were: stopping resets the engine's, and the save on close must
+    // not record a position of 0.
+    for (const auto &subscription : std::as_const(m_subscriptions))
+        disconnect(subscription);
+    m_subscriptions.clear();
+    m_waits.reset();
+    m_stallTimer.stop();
+    ++m_openGeneration;
+    if (m_engine) {
+        try {
+            m_engine->stop();
+        } catch (...) {
+        }
+    }
+    Q_EMIT exitRequested();
+}
+
+void PlayerSession::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    ++m_openGeneration;
+    m_waits.reset();
+    m_progressTimer.stop();
+    m_stallTimer.stop();
+    for (const auto &subscription : std::as_const(m_subscriptions))
+        disconnect(subscription);
+    m_subscriptions.clear();
+    if (m_engine)
+        m_engine->dispose();
+    saveProgress();
+    Q_EMIT closedChanged();
+}
+
+void PlayerSession::setControlsVisible(bool visible)
+{
+    if (m_controlsVisible == visible)
+        return;
+    m_controlsVisible = visible;
+    Q_EMIT controlsVisibleChanged();
+    // Positions are published only while the controls show them; catch up now.
+    if (visible)
+        Q_EMIT positionChanged();
+}
+
+void PlayerSession::setSwitcherOpen(bool open)
+{
+    if (m_switcherOpen == open)
+        return;
+    m_switcherOpen = open;
+    Q_EMIT switcherOpenChanged();
+}
+
+void PlayerSession::setPositionValue(qint64 value)
+{
+    if (m_position == value)
+        return;
+    m_position = value;
+    if (m_controlsVisible)
+        Q_EMIT positionChanged();
+}
+
+void PlayerSession::setDurationValue(qint64 value)
+{
+    if (m_closed || m_duration == value)
+        return;
+    m_duration = value;
+    Q_EMIT durationChanged();
+}
+
+void PlayerSession::setPlayingValue(bool value)
+{
+    if (m_closed || m_playing == value)
+        return;
+    m_playing = value;
+    Q_EMIT playingChanged();
+}
+
+void PlayerSession::setBufferingValue(bool value)
+{
+    if (m_closed || m_buffering == value)
+        return;
+    m_buffering = value;
+    Q_EMIT bufferingChanged();
+}

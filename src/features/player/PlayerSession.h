@@ -1,0 +1,250 @@
+#pragma once
+
+#include "data/models/PlayerRequest.h"
+#include "data/models/PlayerSettings.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QTimer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ActiveSourceNotifier;
+class ContinueWatchingNotifier;
+class PlayerEngine;
+class PlayerSettingsNotifier;
+
+Q_MOC_INCLUDE("player/PlayerEngine.h")
+Q_MOC_INCLUDE("state/ActiveSourceNotifier.h")
+Q_MOC_INCLUDE("state/ContinueWatchingNotifier.h")
+Q_MOC_INCLUDE("state/PlayerSettingsNotifier.h")
+
+// The player screen's rules, apart from any picture: it owns the screen's one engine, tunes it,
+// opens the request (resuming paused at a saved position and correcting a stream that jumps
+// back right after), mirrors the engine's values, saves progress, reports errors in plain
+// words, goes on to the next episode and releases everything when the screen goes.
+//
+//   PlayerSession {
+//       request: screen.request               // a PlayerRequest, as the route carried it
+//       activeSource: ActiveSourceState
+//       continueWatching: ContinueWatchingState
+//       playerSettings: PlayerSettingsState
+//       onExitRequested: Router.pop()
+//   }
+//
+// In QML it starts when the element is complete; C++ callers call start().
+class PlayerSession : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+
+    Q_PROPERTY(QVariant request READ requestValue WRITE setRequestValue NOTIFY requestChanged)
+    Q_PROPERTY(ActiveSourceNotifier *activeSource READ activeSource WRITE setActiveSource)
+    Q_PROPERTY(ContinueWatchingNotifier *continueWatching READ continueWatching WRITE setContinueWatching)
+    Q_PROPERTY(PlayerSettingsNotifier *playerSettings READ playerSettings WRITE setPlayerSettings)
+
+    Q_PROPERTY(PlayerEngine *engine READ engine NOTIFY engineChanged)
+    Q_PROPERTY(QString title READ title NOTIFY requestChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY requestChanged)
+    Q_PROPERTY(bool isLive READ isLive NOTIFY requestChanged)
+    Q_PROPERTY(bool hasNextEpisode READ hasNextEpisode NOTIFY requestChanged)
+    Q_PROPERTY(int channelCount READ channelCount NOTIFY requestChanged)
+
+    Q_PROPERTY(qint64 position READ position NOTIFY positionChanged)   // microseconds
+    Q_PROPERTY(qint64 duration READ duration NOTIFY durationChanged)   // microseconds
+    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+    Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool muted READ muted NOTIFY mutedChanged)
+    Q_PROPERTY(bool controlsVisible READ controlsVisible WRITE setControlsVisible NOTIFY controlsVisibleChanged)
+    Q_PROPERTY(bool switcherOpen READ switcherOpen WRITE setSwitcherOpen NOTIFY switcherOpenChanged)
+    Q_PROPERTY(QString fit READ fit NOTIFY fitChanged) // "auto" or "fill"
+    Q_PROPERTY(bool hardwareDecoding READ hardwareDecoding NOTIFY engineChanged)
+    Q_PROPERTY(bool closed READ isClosed NOTIFY closedChanged)
+
+public:
+    // The engine for a buffer size in bytes; the session owns what it returns.
+    using EngineFactory = std::function<PlayerEngine *(qint64 bufferBytes, QObject *parent)>;
+
+    // How long each wait lasts, in milliseconds; tests shorten them.
+    struct Timings {
+        int openDeadlineMs = 25000;
+        int durationWaitMs = 60000;
+        int resumeGuardMs = 10000;
+        int progressIntervalMs = 8000;
+        // A stream that has opened and then waits for data this long while meant to play has
+        // stopped (a live playlist that no longer advances never fails by itself): the
+        // network time-out the session tunes libmpv with.
+        int stallLimitMs = 20000;
+    };
+
+    static constexpr int kResumeSlackSeconds = 5;
+    static QString timeoutText() { return QStringLiteral("Connection timed out. The stream took too long to respond."); }
+    static QString slowResumeText()
+    {
+        return QStringLiteral("Connection is too slow to resume this stream right now. Try again in a moment.");
+    }
+    static QString genericErrorText()
+    {
+        return QStringLiteral("Playback failed. This channel or stream may be temporarily unavailable.");
+    }
+
+    explicit PlayerSession(QObject *parent = nullptr);
+    ~PlayerSession() override;
+
+    // seconds x 2,500,000 (about 20 Mbit/s), within 16 MiB .. 192 MiB.
+    static qint64 estimateBufferBytes(int seconds);
+
+    void setRequest(const PlayerRequest &request);
+    const PlayerRequest &request() const { return m_request; }
+    QVariant requestValue() const { return QVariant::fromValue(m_request); }
+    void setRequestValue(const QVariant &value);
+
+    // The state the session reads and writes; set before start().
+    ActiveSourceNotifier *activeSource() const;
+    void setActiveSource(ActiveSourceNotifier *notifier);
+    ContinueWatchingNotifier *continueWatching() const;
+    void setContinueWatching(ContinueWatchingNotifier *notifier);
+    PlayerSettingsNotifier *playerSettings() const;
+    void setPlayerSettings(PlayerSettingsNotifier *notifier);
+    // Test seams, before start().
+    void setEngineFactory(EngineFactory factory) { m_engineFactory = std::move(factory); }
+    void setTimings(const Timings &timings) { m_timings = timings; }
+    // A monotonic clock in milliseconds for the resume guard.
+    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+
+    PlayerEngine *engine() const { return m_engine; }
+    QString title() const { return m_request.title; }
+    QString subtitle() const { return m_request.subtitle.value_or(QString()); }
+    bool isLive() const { return m_request.kind == ContentKind::Live; }
+    bool hasNextEpisode() const { return m_request.nextEpisode().has_value(); }
+    int channelCount() const { return m_request.channels ? int(m_request.channels->size()) : 0; }
+
+    qint64 position() const { return m_position; }
+    qint64 duration() const { return m_duration; }
+    bool playing() const { return m_playing; }
+    bool buffering() const { return m_buffering; }
+    QString errorMessage() const { return m_errorMessage.value_or(QString()); }
+    bool hasError() const { return m_errorMessage.has_value(); }
+    bool muted() const { return m_muted; }
+    bool controlsVisible() const { return m_controlsVisible; }
+    void setControlsVisible(bool visible);
+    bool switcherOpen() const { return m_switcherOpen; }
+    void setSwitcherOpen(bool open);
+    QString fit() const { return m_fit == VideoAspect::Fill ? QStringLiteral("fill") : QStringLiteral("auto"); }
+    bool hardwareDecoding() const { return m_settings.preferHardwareDecoding; }
+    bool isClosed() const { return m_closed; }
+    std::optional<qint64> resumeTarget() const { return m_resumeTarget; }
+
+    // Creates the engine, tunes it and opens the request.
+    Q_INVOKABLE void start();
+    // Opens a request's stream; an earlier open still waiting takes no further step.
+    void openMedia(const PlayerRequest &request);
+    // Replaces the request whole and opens it (a channel switch, the next episode).
+    void playRequest(const PlayerRequest &request);
+    // "Retry": the current request again, from its own start position.
+    Q_INVOKABLE void retry() { openMedia(m_request); }
+    Q_INVOKABLE void setPlaying(bool play);
+    Q_INVOKABLE void togglePlaying() { setPlaying(!m_playing); }
+    Q_INVOKABLE void seek(qint64 positionUs);
+    // Seconds back (negative) or forward from the current position, never before 0.
+    Q_INVOKABLE void seekBy(int seconds);
+    Q_INVOKABLE void toggleMute();
+    Q_INVOKABLE void toggleFit();
+    Q_INVOKABLE void setError(const QString &text);
+    // Saves progress unless live or the duration is unknown; errors are not reported.
+    void saveProgress(bool finished = false, bool refreshList = true);
+    // Plays the given episode of the season in place; nothing without an active source.
+    void playNext(const Episode &episode);
+    Q_INVOKABLE void playNextEpisode();
+    // A back request: closes the channel switcher, or leaves the player.
+    Q_INVOKABLE void back();
+    // Saves, stops the engine and asks the screen to close.
+    Q_INVOKABLE void exitPlayer();
+    // Releases everything; called when the screen goes (also by the destructor).
+    Q_INVOKABLE void close();
+
+    void classBegin() override {}
+    void componentComplete() override { start(); }
+
+Q_SIGNALS:
+    void requestChanged();
+    void engineChanged();
+    void positionChanged();
+    void durationChanged();
+    void playingChanged();
+    void bufferingChanged();
+    void errorMessageChanged();
+    void mutedChanged();
+    void controlsVisibleChanged();
+    void switcherOpenChanged();
+    void fitChanged();
+    void closedChanged();
+    // The screen should close (after exitPlayer).
+    void exitRequested();
+
+private:
+    class Wait;
+
+    void bindEngine();
+    void applyPlaybackTuning(int step);
+    void waitFor(quint64 generation, int timeoutMs, std::function<bool()> done,
+                 std::function<void(bool reached)> then);
+    bool superseded(quint64 generation) const { return m_closed || generation != m_openGeneration; }
+    void resumeAfterOpen(quint64 generation, qint64 targetUs);
+    void startPlayingResumed(quint64 generation, qint64 targetUs);
+    void onPosition(qint64 positionUs);
+    void onError(const QString &text);
+    void onCompleted(bool completed);
+    void onBuffering(bool buffering);
+    // Starts the stall watch while the opened stream waits for data during play, else stops it.
+    void watchForStall();
+    bool streamHasOpened() const;
+    qint64 now() const;
+
+    void setPositionValue(qint64 value);
+    void setDurationValue(qint64 value);
+    void setPlayingValue(bool value);
+    void setBufferingValue(bool value);
+
+    PlayerRequest m_request;
+    QPointer<ActiveSourceNotifier> m_activeSource;
+    QPointer<ContinueWatchingNotifier> m_continueWatching;
+    QPointer<PlayerSettingsNotifier> m_playerSettings;
+    EngineFactory m_engineFactory;
+    Timings m_timings;
+    std::function<qint64()> m_clock;
+    QElapsedTimer m_monotonic;
+    PlayerSettings m_settings;
+
+    PlayerEngine *m_engine = nullptr;
+    QList<QMetaObject::Connection> m_subscriptions;
+    QTimer m_progressTimer;
+    QTimer m_stallTimer;
+    // The waits of the open in progress; replaced by every open.
+    std::unique_ptr<QObject> m_waits;
+    quint64 m_openGeneration = 0;
+    bool m_started = false;
+    bool m_closed = false;
+
+    qint64 m_position = 0;
+    qint64 m_duration = 0;
+    bool m_playing = false;
+    bool m_buffering = true;
+    std::optional<QString> m_errorMessage;
+    bool m_muted = false;
+    bool m_controlsVisible = true;
+    bool m_switcherOpen = false;
+    VideoAspect m_fit = VideoAspect::Auto;
+
+    std::optional<qint64> m_resumeTarget;
+    bool m_resumeCorrected = false;
+    std::optional<qint64> m_resumeGuardUntil; // on the session's clock, ms
+};

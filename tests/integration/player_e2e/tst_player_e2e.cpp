@@ -1,0 +1,169 @@
+// The real program's container and QML, signed in to the demo server: a movie opened through
+// openPlayer plays on screen with its title, and Escape leaves it with its progress saved.
+#include "app/AppContainer.h"
+#include "core/network/ImageNetworkFactory.h"
+#include "core/router/Router.h"
+#include "core/theme/Typeface.h"
+#include "data/repositories/ContentRepository.h"
+#include "data/services/StorageService.h"
+#include "state/ActiveSourceNotifier.h"
+#include "state/ContinueWatchingNotifier.h"
+#include "state/PlayerLauncher.h"
+#include "support/DemoServerProcess.h"
+#include "support/TestFutures.h"
+
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+#include <clocale>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(TelvoraPlugin)
+
+namespace {
+
+// Share of pixels in `area` brighter than a dark grey.
+double litShare(const QImage &image, const QRect &area)
+{
+    const QRect rect = area.intersected(image.rect());
+    qint64 lit = 0;
+    for (int y = rect.top(); y <= rect.bottom(); y += 2) {
+        for (int x = rect.left(); x <= rect.right(); x += 2)
+            lit += qGray(image.pixel(x, y)) > 48 ? 1 : 0;
+    }
+    const qint64 seen = qint64((rect.width() + 1) / 2) * ((rect.height() + 1) / 2);
+    return seen > 0 ? double(lit) / double(seen) : 0;
+}
+
+} // namespace
+
+class TestPlayerEndToEnd : public QObject {
+    Q_OBJECT
+
+private:
+    DemoServerProcess m_demo;
+    QTemporaryDir m_home;
+    std::unique_ptr<StorageService> m_storage;
+    std::unique_ptr<AppContainer> m_container;
+    std::unique_ptr<ImageNetworkFactory> m_images;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+
+    // The page the navigator shows, when it is the one named.
+    QQuickItem *currentPage(const QString &name) const
+    {
+        auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("appNavigator"));
+        auto *page = navigator ? navigator->property("currentPage").value<QQuickItem *>() : nullptr;
+        return page && page->objectName() == name ? page : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QFAIL("this test needs an X server (CTest starts an Xvfb for each test)");
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        std::setlocale(LC_NUMERIC, "C");
+        QString error;
+        QVERIFY2(m_demo.start(QStringLiteral(TELVORA_SOURCE_DIR), QStringLiteral(TELVORA_DEMO_CACHE_DIR), &error),
+                 qPrintable(error));
+        QVERIFY2(m_demo.waitForMedia(&error), qPrintable(error));
+        QVERIFY(m_home.isValid());
+        m_storage = std::make_unique<StorageService>(m_home.path());
+        m_storage->init();
+        AppContainer::Options options;
+        options.keyringService = QStringLiteral("TelvoraPlayerE2E-%1-%2")
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(QRandomGenerator::global()->generate());
+        m_container = std::make_unique<AppContainer>(m_storage.get(), false, options);
+
+        Typeface::install();
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        m_images = std::make_unique<ImageNetworkFactory>(m_home.path() + QStringLiteral("/images"));
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->setNetworkAccessManagerFactory(m_images.get());
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+        m_container->registerWithQml();
+        m_engine->load(QUrl(QStringLiteral("qrc:/Telvora/app/TelvoraApp.qml")));
+        QVERIFY(!m_engine->rootObjects().isEmpty());
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window, 20000));
+        QCOMPARE(m_window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+    }
+
+    void cleanupTestCase()
+    {
+        m_engine.reset();
+        m_images.reset();
+        m_container.reset();
+        m_storage.reset();
+        m_demo.stop();
+    }
+
+    void movieOpensThroughOpenPlayerAndShowsOnScreen()
+    {
+        Router &router = m_container->router();
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/login"), 30000);
+        ActiveSourceNotifier &active = m_container->activeSource();
+        QVERIFY(awaitFinished(active.loginXtream(QStringLiteral("Demo"), m_demo.password(), m_demo.url(),
+                                                 m_demo.username())));
+        QVERIFY2(active.current(), qPrintable(active.error()));
+        // Through the media sync screen into the shell.
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 120000);
+
+        const auto movies = outcome(m_container->contentRepository().getVodItems(*active.current()));
+        QVERIFY(movies && !movies->empty());
+        const VodItem &movie = movies->front();
+        PlayerRequest request;
+        request.kind = ContentKind::Vod;
+        request.title = movie.name;
+        request.streamUrl = ContentRepository::vodStreamUrl(*active.current(), movie);
+        request.imageUrl = movie.posterUrl;
+        request.progressKey = ContinueWatchingItem::movieKey(movie.streamId);
+        request.containerExtension = movie.containerExtension;
+        openPlayer(router, request);
+        QCOMPARE(router.path(), QStringLiteral("/player/vod"));
+
+        QQuickItem *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = currentPage(QStringLiteral("playerScreen"))), 10000);
+        QObject *session = screen->property("session").value<QObject *>();
+        QVERIFY(session);
+        QTRY_VERIFY_WITH_TIMEOUT(session->property("playing").toBool() && session->property("position").toLongLong() > 1500000,
+                                 30000);
+        QVERIFY(!session->property("hasError").toBool());
+
+        auto *title = screen->findChild<QQuickItem *>(QStringLiteral("playerTitle"));
+        QVERIFY(title);
+        QCOMPARE(title->property("text").toString(), movie.name);
+        QVERIFY(title->isVisible());
+
+        // The frame on screen: a picture, not black, and the title's line lit.
+        QImage shot;
+        QTRY_VERIFY_WITH_TIMEOUT((shot = m_window->grabWindow(),
+                                  litShare(shot, QRect(QPoint(0, shot.height() / 4), QSize(shot.width(), shot.height() / 2))) > 0.2),
+                                 15000);
+        const QRectF titleArea = title->mapRectToScene(QRectF(0, 0, title->property("contentWidth").toReal(), title->height()));
+        QVERIFY2(litShare(shot, titleArea.toAlignedRect()) > 0.02, "the title is not drawn");
+        shot.save(QDir::temp().filePath(QStringLiteral("telvora-player-e2e.png")));
+
+        // Escape leaves the player for the screen that opened it, saving the progress.
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 10000);
+        const auto saved = m_container->continueWatching().progressFor(request.progressKey);
+        QVERIFY(saved);
+        QVERIFY(saved->positionSeconds >= 1);
+        QCOMPARE(saved->durationSeconds, 180);
+        QVERIFY(!currentPage(QStringLiteral("playerScreen")));
+    }
+};
+
+QTEST_MAIN(TestPlayerEndToEnd)
+#include "tst_player_e2e.moc"
