@@ -163,6 +163,44 @@ private Q_SLOTS:
         QCOMPARE(saved->durationSeconds, 180);
         QVERIFY(!currentPage(QStringLiteral("playerScreen")));
     }
+
+    void aDeadStreamShowsTheErrorViewWithRetryFocused()
+    {
+        Router &router = m_container->router();
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 120000);
+        PlayerRequest request;
+        request.kind = ContentKind::Vod;
+        request.title = QStringLiteral("Missing");
+        request.streamUrl = m_demo.url() + QStringLiteral("/movie/") + m_demo.username() + QLatin1Char('/')
+                            + m_demo.password() + QStringLiteral("/987654321.mkv");
+        request.progressKey = ContinueWatchingItem::movieKey(QStringLiteral("987654321"));
+        openPlayer(router, request);
+
+        QQuickItem *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = currentPage(QStringLiteral("playerScreen"))), 10000);
+        auto *errorView = screen->findChild<QQuickItem *>(QStringLiteral("playerErrorView"));
+        auto *message = screen->findChild<QQuickItem *>(QStringLiteral("errorMessage"));
+        auto *retry = screen->findChild<QQuickItem *>(QStringLiteral("errorRetryButton"));
+        auto *busy = screen->findChild<QQuickItem *>(QStringLiteral("playerBusy"));
+        QVERIFY(errorView && message && retry && busy);
+        QTRY_VERIFY_WITH_TIMEOUT(errorView->isVisible(), 40000);
+        const QString text = message->property("text").toString();
+        QVERIFY(!text.trimmed().isEmpty());
+        QVERIFY2(!text.contains(m_demo.password()), qPrintable(text));
+        QVERIFY(!busy->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(retry->hasActiveFocus(), 5000);
+        QTest::qWait(800); // the push transition ends before the picture is kept for a look
+        m_window->grabWindow().save(QDir::temp().filePath(QStringLiteral("telvora-player-error.png")));
+
+        // "Back", reached from "Retry" by key, leaves the player; nothing played, nothing saved.
+        auto *back = screen->findChild<QQuickItem *>(QStringLiteral("errorBackButton"));
+        QVERIFY(back);
+        QTest::keyClick(m_window, Qt::Key_Left);
+        QTRY_VERIFY(back->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 10000);
+        QVERIFY(!m_container->continueWatching().progressFor(request.progressKey));
+    }
 };
 
 QTEST_MAIN(TestPlayerEndToEnd)
