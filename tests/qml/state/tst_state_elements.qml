@@ -43,10 +43,8 @@ Item {
         function test_2_elementLoadsThenShowsRows() {
             signIn()
             const watch = channelsWatch.createObject(root)
-            verify(watch.loading)
-            compare(watch.hasValue, false)
-            tryCompare(watch, "loading", false, 10000)
-            verify(watch.hasValue)
+            // The sign-in check's playlist is already in memory, so the rows may be there at once.
+            tryVerify(function () { return !watch.loading && watch.hasValue }, 10000)
             compare(watch.error, "")
             compare(watch.count, 2)
             compare(watch.model.count, 2)
