@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import Telvora
 import QtQuick
 
@@ -482,7 +481,6 @@ FocusScope {
         Component {
             id: errorComponent
             SectionLoadError {
-                implicitHeight: 44
                 retryCallback: function () { section.listState.invalidate() }
             }
         }

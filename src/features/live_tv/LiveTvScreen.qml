@@ -68,7 +68,7 @@ FocusScope {
     }
 
     LiveCategoryCountsState {
-        id: counts
+        id: liveCounts
     }
 
     Rectangle {
@@ -143,7 +143,7 @@ FocusScope {
                     focus: true
                     categories: screen.visibleCategories
                     selectedId: screen.selectedId
-                    counts: counts.hasValue ? counts.counts : null
+                    counts: liveCounts.hasValue ? liveCounts.counts : null
                     onCategorySelected: (category) => screen.chosenCategoryId = category.id
 
                     Keys.onRightPressed: (event) => {

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import Telvora
 import QtQuick
 
