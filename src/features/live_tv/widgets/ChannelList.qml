@@ -124,10 +124,21 @@ FocusScope {
                     grid.currentIndex = index
             }
 
+            // Cards that only pass by never ask for a guide: the wait starts over whenever the grid
+            // moves, and a drag or flick holds it until the grid stops. Key scrolling jumps the
+            // content without setting `moving`, hence the restart on every content move.
             Timer {
+                id: settleTimer
                 interval: channelList.settleMs
-                running: cell.inView && cell.settledStreamId !== cell.streamId
+                running: cell.inView && !grid.moving && !grid.flicking
+                         && cell.settledStreamId !== cell.streamId
                 onTriggered: cell.settledStreamId = cell.streamId
+            }
+
+            Connections {
+                target: grid
+                enabled: settleTimer.running
+                function onContentYChanged() { settleTimer.restart() }
             }
 
             ShortEpgState {
