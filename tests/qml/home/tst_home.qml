@@ -97,8 +97,9 @@ Item {
             tryCompare(home.moviesRow.list, "count", 16, 5000)
             compare(home.moviesRow.list.itemAtIndex(0).title, "Movie 400")
             compare(home.moviesRow.list.itemAtIndex(1).title, "Movie 399")
-            compare(findChild(home, "liveTile").subtitle, "1 channel")
-            compare(findChild(home, "seriesTile").subtitle, "12 series")
+            // Channels and series load on their own; the movies row says nothing about them.
+            tryCompare(findChild(home, "liveTile"), "subtitle", "1 channel", 10000)
+            tryCompare(findChild(home, "seriesTile"), "subtitle", "12 series", 10000)
         }
 
         function test_04_undatedMoviesComeLast() {
