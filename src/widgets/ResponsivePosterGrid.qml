@@ -9,6 +9,9 @@ import QtQuick
 //       cellRatio: 0.62
 //       cardDelegate: PosterCard { title: model.name; ... }   // `index` and `model` are in scope
 //   }
+// Big grids give `delegate` instead: a cell of `cellWidth` x `cellHeight` with required
+// properties for the roles, holding its card at `columnSpacing / 2`, `cardWidth` x `cardHeight`.
+// Cells are reused as they scroll, so a cell resets what belongs to its previous item.
 GridView {
     id: grid
 
@@ -50,6 +53,10 @@ GridView {
     cacheBuffer: Math.max(0, cellHeight * 2)
     highlightFollowsCurrentItem: false
     currentIndex: 0
+    reuseItems: true
+
+    // Keys move the current cell; the grid keeps it in sight.
+    onCurrentIndexChanged: positionViewAtIndex(currentIndex, GridView.Contain)
 
     delegate: FocusScope {
         id: cell

@@ -67,8 +67,29 @@ Response QmlTestPanel::answerPanel(const LocalHttpServer::Request &request) cons
     return delayed(answerList(action), m_listDelayMs);
 }
 
+void QmlTestPanel::setAnswer(const QString &action, const QString &json)
+{
+    m_failures.remove(action);
+    m_answers.insert(action, json.toUtf8());
+}
+
+void QmlTestPanel::failAction(const QString &action, int status)
+{
+    m_failures.insert(action, status);
+}
+
+void QmlTestPanel::resetAnswers()
+{
+    m_answers.clear();
+    m_failures.clear();
+}
+
 Response QmlTestPanel::answerList(const QString &action) const
 {
+    if (m_failures.contains(action))
+        return Response::withStatus(m_failures.value(action), "down");
+    if (m_answers.contains(action))
+        return Response::json(m_answers.value(action));
     if (action == QLatin1String("get_live_categories"))
         return Response::json(R"([{"category_id":"5","category_name":"News"}])");
     if (action == QLatin1String("get_vod_categories") || action == QLatin1String("get_series_categories"))

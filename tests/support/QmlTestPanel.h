@@ -2,6 +2,7 @@
 
 #include "support/LocalHttpServer.h"
 
+#include <QHash>
 #include <QObject>
 
 // A local IPTV service for Qt Quick Tests, exposed as `TestPanel` (import TelvoraTest): a fake
@@ -29,6 +30,11 @@ public:
     // Requests that reached the server so far, and those of one panel action.
     Q_INVOKABLE int requestCount() const;
     Q_INVOKABLE int requestsFor(const QString &action) const;
+    // The answer to one list action from now on: a JSON text, or a failure with `status`.
+    Q_INVOKABLE void setAnswer(const QString &action, const QString &json);
+    Q_INVOKABLE void failAction(const QString &action, int status = 500);
+    // Back to the panel's own answers.
+    Q_INVOKABLE void resetAnswers();
 
 Q_SIGNALS:
     void changed();
@@ -42,4 +48,6 @@ private:
     int m_delayMs = 0;
     int m_listDelayMs = 0;
     bool m_failSeries = false;
+    QHash<QString, QByteArray> m_answers;
+    QHash<QString, int> m_failures;
 };

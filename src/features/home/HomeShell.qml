@@ -106,6 +106,10 @@ FocusScope {
     // From the sidebar into the content: the focusable item nearest to the sidebar's edge at
     // the height of the item focus leaves.
     function focusContent(from) {
+        // A screen that knows where focus enters it says so.
+        const page = shell.currentSectionPage()
+        if (page && typeof page.takeFocusFromShell === "function" && page.takeFocusFromShell())
+            return
         const origin = from ? from.mapToItem(null, 0, from.height / 2) : Qt.point(0, 0)
         const candidates = _focusables(content, [])
         let best = null
@@ -123,11 +127,9 @@ FocusScope {
             best.forceActiveFocus(Qt.TabFocusReason)
     }
 
-    Component.onCompleted: {
-        // A remote starts on the sidebar, at the current section.
-        if (shell.tv)
-            Qt.callLater(shell.focusCurrentSidebarItem)
-    }
+    // Keyboard and remote start on the sidebar, at the current section, so Down and Enter work
+    // without a first Tab.
+    Component.onCompleted: Qt.callLater(shell.focusCurrentSidebarItem)
 
     Loader {
         id: sidebarLoader

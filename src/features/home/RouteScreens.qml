@@ -13,11 +13,11 @@ QtObject {
     readonly property Component errorPage: Component { RouterErrorPage {} }
     readonly property Component login: Component { LoginScreen {} }
     readonly property Component player: Component { PlayerScreen {} }
+    readonly property Component home: Component { HomeScreen {} }
+    readonly property Component liveTv: Component { LiveTvScreen {} }
 
     // Sections whose screens come later show their title page.
     readonly property var titles: ({
-        "/home": { title: "Home", iconName: "home", leading: "none" },
-        "/live": { title: "Live TV", iconName: "live", leading: "none", subtitle: "Live channels by category." },
         "/vod": { title: "Movies", iconName: "movies", leading: "none", subtitle: "Movies by category, sorted your way." },
         "/series": { title: "Series", iconName: "series", leading: "none", subtitle: "Series by category, with seasons and episodes." },
         "/search": { title: "Search", iconName: "search", leading: "home", subtitle: "Channels, movies and series by name." },
@@ -36,10 +36,6 @@ QtObject {
         const t = screens.titles[entry.path] || { title: entry.path, iconName: "home", leading: "back" }
         const extra = entry.extra || {}
         let subtitle = t.subtitle || ""
-        if (entry.path === "/home") {
-            const name = ActiveSourceState.profile.name
-            subtitle = name ? "Signed in as " + name + "." : ""
-        }
         if (extra.subtitle)
             subtitle = extra.subtitle
         return {
@@ -81,6 +77,10 @@ QtObject {
         case "/player/series":
             // The three paths show one player; the request travels unchanged.
             return { component: screens.player, properties: { request: entry.extra } }
+        case "/home":
+            return { component: screens.home, properties: {} }
+        case "/live":
+            return { component: screens.liveTv, properties: {} }
         default:
             return _titlePage(entry)
         }

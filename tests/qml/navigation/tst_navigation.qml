@@ -248,7 +248,8 @@ Item {
         }
 
         function test_10_remoteLeftReachesTheSidebar() {
-            Router.go("/live")
+            // A page of its own with nothing focusable but the two squares.
+            Router.go("/vod")
             const s = shell()
             s.tv = true
             const p = s.currentSectionPage()
@@ -260,7 +261,7 @@ Item {
             keyClick(Qt.Key_Left)
             verify(left.activeFocus, "one step to the left")
             keyClick(Qt.Key_Left)
-            verify(sidebarItem(1).activeFocus, "nothing left of it: the current section's item")
+            verify(sidebarItem(2).activeFocus, "nothing left of it: the current section's item")
             // Right goes back into the content.
             keyClick(Qt.Key_Right)
             verify(left.activeFocus)

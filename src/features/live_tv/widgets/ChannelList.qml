@@ -1,0 +1,176 @@
+import Telvora
+import QtQuick
+
+// The channels of one category as a grid of logo cards. A card asks for its programme on air
+// only once it has stayed in view for a moment, so a fast scroll sends no guide requests for the
+// cards it passes. Enter on a card plays the channel with the whole list the grid shows.
+FocusScope {
+    id: channelList
+
+    objectName: "channelList"
+
+    property string categoryId: ""
+    // How long a card must stay in view before its guide is asked for.
+    property int settleMs: 300
+    readonly property alias grid: grid
+    readonly property alias channels: channels
+
+    // Left from the first column.
+    signal leftRequested()
+    // Escape or Back on a card.
+    signal backRequested()
+
+    function play(row) {
+        PlayerLauncher.openPlayer(BrowseActions.channelRequest(channels.model, row))
+    }
+
+    function focusFirstCard() {
+        if (grid.count === 0 || !grid.visible)
+            return false
+        grid.currentIndex = 0
+        grid.positionViewAtBeginning()
+        grid.forceActiveFocus(Qt.TabFocusReason)
+        return true
+    }
+
+    onCategoryIdChanged: {
+        grid.currentIndex = 0
+        grid.positionViewAtBeginning()
+    }
+
+    LiveChannelsState {
+        id: channels
+        categoryId: channelList.categoryId
+    }
+
+    Loader {
+        anchors.fill: parent
+        anchors.margins: 20
+        active: channels.loading
+        sourceComponent: ShimmerPosterGrid {
+            columnCount: 4
+            boxCount: 12
+            cellRatio: 0.85
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: !channels.loading && channels.hasError
+        focus: active
+        sourceComponent: ErrorState {
+            message: channels.error
+            retryCallback: function () { channels.invalidate() }
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: !channels.loading && !channels.hasError && channels.count === 0
+        sourceComponent: EmptyState {
+            iconName: "live"
+            title: "No channels in this category"
+        }
+    }
+
+    ResponsivePosterGrid {
+        id: grid
+        objectName: "channelGrid"
+        anchors.fill: parent
+        anchors.leftMargin: 6
+        anchors.rightMargin: 6
+        visible: !channels.loading && !channels.hasError && channels.count > 0
+        focus: visible
+        model: channels.model
+        cellRatio: 0.85
+
+        Keys.onPressed: (event) => {
+            if (event.key !== Qt.Key_Escape && event.key !== Qt.Key_Back)
+                return
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                channelList.backRequested()
+        }
+
+        delegate: FocusScope {
+            id: cell
+
+            required property int index
+            required property string streamId
+            required property string name
+            required property var logoUrl
+
+            // In the reuse pool: kept, but not shown.
+            property bool pooled: false
+            readonly property bool inView: !pooled && y + height > grid.contentY && y < grid.contentY + grid.height
+            // The stream whose guide this cell watches, once it has settled in view.
+            property string settledStreamId: ""
+            readonly property bool guideShown: settledStreamId === streamId && settledStreamId.length > 0
+            readonly property alias card: card
+
+            width: grid.cellWidth
+            height: grid.cellHeight
+            z: activeFocus ? 2 : 0
+            focus: index === grid.currentIndex
+
+            GridView.onPooled: pooled = true
+            GridView.onReused: {
+                pooled = false
+                settledStreamId = ""
+            }
+
+            onActiveFocusChanged: {
+                if (activeFocus && grid.currentIndex !== index)
+                    grid.currentIndex = index
+            }
+
+            // Cards that only pass by never ask for a guide: the wait starts over whenever the grid
+            // moves, and a drag or flick holds it until the grid stops. Key scrolling jumps the
+            // content without setting `moving`, hence the restart on every content move.
+            Timer {
+                id: settleTimer
+                interval: channelList.settleMs
+                running: cell.inView && !grid.moving && !grid.flicking
+                         && cell.settledStreamId !== cell.streamId
+                onTriggered: cell.settledStreamId = cell.streamId
+            }
+
+            Connections {
+                target: grid
+                enabled: settleTimer.running
+                function onContentYChanged() { settleTimer.restart() }
+            }
+
+            ShortEpgState {
+                id: guide
+                streamId: cell.guideShown ? cell.streamId : ""
+            }
+
+            ChannelPosterCard {
+                id: card
+                objectName: "channelCard"
+                x: grid.columnSpacing / 2
+                width: grid.cardWidth
+                height: grid.cardHeight
+                focus: true
+                name: cell.name
+                logoUrl: cell.logoUrl
+                nowPlayingTitle: cell.guideShown && guide.hasValue ? guide.nowPlayingTitle : ""
+                tapCallback: function () { channelList.play(cell.index) }
+
+                Keys.onLeftPressed: (event) => {
+                    if (cell.index % grid.columns === 0) {
+                        event.accepted = true
+                        channelList.leftRequested()
+                    } else {
+                        event.accepted = false
+                    }
+                }
+                // The grid would wrap to the next row; the last column stops instead.
+                Keys.onRightPressed: (event) => {
+                    event.accepted = cell.index % grid.columns === grid.columns - 1 || cell.index === grid.count - 1
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,92 @@
+import Telvora
+import QtQuick
+
+// A live channel: its logo fitted in the panel (a live TV icon without one or when it fails,
+// a shimmer while it loads), the name, and the programme on air when known.
+FocusableCard {
+    id: card
+
+    property string name: ""
+    // A text, or undefined when the channel has none.
+    property var logoUrl: undefined
+    property string nowPlayingTitle: ""
+
+    readonly property bool hasLogo: typeof logoUrl === "string" && logoUrl.length > 0
+    readonly property bool logoLoading: hasLogo && logo.status === Image.Loading
+    readonly property bool showsIcon: !hasLogo || logo.status === Image.Error
+
+    radius: 12
+    autofocus: false
+
+    Item {
+        id: logoArea
+        objectName: "logoArea"
+        width: parent.width
+        height: Math.max(0, parent.height - texts.height)
+
+        Image {
+            id: logo
+            objectName: "channelLogo"
+            anchors.fill: parent
+            anchors.margins: 14
+            source: card.hasLogo ? card.logoUrl : ""
+            fillMode: Image.PreserveAspectFit
+            asynchronous: true
+            // Decoded at the size shown, never at the source's size.
+            sourceSize.width: Math.ceil(width * Math.max(1, Screen.devicePixelRatio))
+            sourceSize.height: Math.ceil(height * Math.max(1, Screen.devicePixelRatio))
+            visible: status === Image.Ready
+            smooth: true
+        }
+
+        ShimmerBox {
+            objectName: "logoShimmer"
+            anchors.fill: parent
+            radius: 0
+            visible: card.logoLoading
+        }
+
+        AppIcon {
+            objectName: "logoPlaceholder"
+            anchors.centerIn: parent
+            name: "live"
+            size: 36
+            color: AppTheme.mutedText
+            visible: card.showsIcon
+        }
+    }
+
+    Column {
+        id: texts
+        anchors.bottom: parent.bottom
+        width: parent.width
+        topPadding: 8
+        bottomPadding: 10
+
+        Text {
+            objectName: "channelName"
+            width: parent.width
+            leftPadding: 10
+            rightPadding: 10
+            text: card.name
+            font: AppTextStyles.build(600, 14)
+            color: AppTheme.text
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+
+        Text {
+            objectName: "nowPlaying"
+            width: parent.width
+            leftPadding: 10
+            rightPadding: 10
+            topPadding: 2
+            visible: card.nowPlayingTitle.length > 0
+            text: card.nowPlayingTitle
+            font: AppTextStyles.build(400, 12)
+            color: AppTheme.mutedText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+    }
+}
