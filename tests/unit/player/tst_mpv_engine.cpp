@@ -356,9 +356,10 @@ private Q_SLOTS:
         QVERIFY(body.size() > 10000);
         LocalHttpServer server;
         QVERIFY2(server.listen(), qPrintable(server.errorString()));
-        // Three quarters (12 s, more than the demuxer probes before it plays), then 5 s of
-        // silence: playback runs dry before the rest arrives, however slowly it started.
-        server.route("/stall.ts", LocalHttpServer::Response::drip(body, body.size() * 3 / 4, 5000));
+        // Three quarters (12 s, more than the demuxer probes before it plays), then 3.5 s of
+        // silence: long enough for untimed playback to run dry, shorter than the engine's 5 s
+        // network time-out, which would end the stream instead.
+        server.route("/stall.ts", LocalHttpServer::Response::drip(body, body.size() * 3 / 4, 3500));
 
         auto engine = headless(true);
         Recorder recorder(engine.get());
