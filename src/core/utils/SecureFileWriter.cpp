@@ -1,5 +1,7 @@
 #include "core/utils/SecureFileWriter.h"
 
+#include "core/utils/DurableReplace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,36 +50,9 @@ void writeUnix(const QString &path, const QByteArray &bytes)
 
     if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
         abandon(errno);
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            abandon(errno);
-        }
-        data += written;
-        left -= written;
-    }
-    if (::fsync(fd) != 0)
-        abandon(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(pattern.constData());
+    if (const int error = DurableReplace::finish(fd, pattern, QFile::encodeName(info.absoluteFilePath()),
+                                                 QFile::encodeName(directory), bytes))
         fail(path, errnoText(error));
-    }
-    if (::rename(pattern.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
-        const int error = errno;
-        ::unlink(pattern.constData());
-        fail(path, errnoText(error));
-    }
-    // Make the rename itself durable.
-    const int dirFd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
 }
 #endif
 

@@ -1,5 +1,7 @@
 #include "data/services/box/Box.h"
 
+#include "core/utils/DurableReplace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -291,41 +293,12 @@ void Box::compact()
     const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return warn(errno);
-    const auto abandon = [&](int error) {
-        ::close(fd);
-        ::unlink(tempName.constData());
-        warn(error);
-    };
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return abandon(errno);
-        }
-        data += written;
-        left -= written;
-    }
-    if (::fsync(fd) != 0)
-        return abandon(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(tempName.constData());
+    int folderError = 0;
+    if (const int error = DurableReplace::finish(fd, tempName, QFile::encodeName(m_path), QFile::encodeName(m_directory),
+                                                 bytes, &folderError))
         return warn(error);
-    }
-    // rename(2) replaces the box file atomically; QFile::rename refuses an existing target.
-    if (::rename(tempName.constData(), QFile::encodeName(m_path).constData()) != 0) {
-        const int error = errno;
-        ::unlink(tempName.constData());
-        return warn(error);
-    }
-    const int folder = ::open(QFile::encodeName(m_directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0 || ::fsync(folder) != 0)
-        warn(errno); // the box is whole either way; only the rename may not survive a power cut
-    if (folder >= 0)
-        ::close(folder);
+    if (folderError)
+        warn(folderError); // the box is whole either way; only the rename may not survive a power cut
 #else
     {
         QFile temp(tempPath);
