@@ -466,6 +466,18 @@ void MpvEngine::handleEvent(const mpv_event &event)
         m_acceptFileValues = true;
         return;
     }
+    case MPV_EVENT_END_FILE: {
+        // A file that could not be opened, or was cut off, never reports eof-reached: without this
+        // the engine would go on claiming to play a file that is gone.
+        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        if (!end || end->playlist_entry_id != m_expectedEntry || end->reason != MPV_END_FILE_REASON_ERROR)
+            return;
+        m_fileFailed = true;
+        m_acceptFileValues = false;
+        setPlaying(false);
+        setBuffering(false);
+        return;
+    }
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto *property = static_cast<const mpv_event_property *>(event.data);
         if (isFileValue(property->name)

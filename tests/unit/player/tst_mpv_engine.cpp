@@ -430,8 +430,10 @@ private Q_SLOTS:
         Recorder recorder(engine.get());
         engine->open(server.url("/live/alice.user/Pa55word/42.ts").toString(), std::nullopt, true);
         QTRY_VERIFY_WITH_TIMEOUT(!recorder.errors.isEmpty(), 20000);
-        QTest::qWait(300);
-        QVERIFY(!engine->playing() || engine->position() == 0);
+        // A file that never opened is not playing, and nothing waits on it as buffering.
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 10000);
+        QVERIFY(!engine->buffering());
+        QCOMPARE(engine->position(), 0);
         const QString everything = (recorder.errors + recorder.logs).join(QLatin1Char('\n'));
         QVERIFY2(!everything.contains(QLatin1String("alice.user")), qPrintable(everything));
         QVERIFY2(!everything.contains(QLatin1String("Pa55word")), qPrintable(everything));
