@@ -182,6 +182,23 @@ class PlayerApi(unittest.TestCase):
             twin.stop()
             other.stop()
 
+    def test_big_live_category_comes_first_and_leaves_the_rest(self):
+        big = Server("--big-live-category", "10000")
+        try:
+            categories = fetch_json(big.api(action="get_live_categories"))
+            first = categories[0]["category_id"]
+            channels = fetch_json(big.api(action="get_live_streams", category_id=first))
+            self.assertEqual(len(channels), 10000)
+            self.assertEqual(len({c["stream_id"] for c in channels}), 10000, "ids are unique")
+            counts = fetch_json(f"{big.url}/demo/info")["counts"]
+            self.assertEqual(counts["live"], 300 + 10000)
+            self.assertEqual(len(fetch_json(big.api(action="get_live_streams"))), counts["live"])
+            # the usual categories are all still there, with their empty one
+            self.assertEqual(len(categories), len(fetch_json(SERVER.api(action="get_live_categories"))) + 1)
+            self.assertTrue(counts["empty_categories"]["live"])
+        finally:
+            big.stop()
+
     def test_replies_carry_the_quirks_of_real_panels(self):
         raw = fetch(SERVER.api(action="get_series"))[2]
         self.assertIn(b"\\/", raw, "slashes escaped as PHP does")

@@ -121,10 +121,15 @@ def _split(total, parts, rng):
 
 
 class Catalogue:
-    def __init__(self, seed=1, size="small", base_url="http://127.0.0.1:8089"):
+    def __init__(self, seed=1, size="small", base_url="http://127.0.0.1:8089", big_live_category=0):
         self.seed = seed
         self.size = size
-        self.conf = SIZES[size]
+        self.big_live_category = big_live_category
+        self.conf = dict(SIZES[size])
+        if big_live_category:
+            # one category of that many channels before the usual ones (the catalogue grows by it)
+            self.conf["live"] += big_live_category
+            self.conf["live_categories"] += 1
         self.base_url = base_url
         self.created = int(datetime.datetime(2024, 1, 15, tzinfo=datetime.timezone.utc).timestamp())
         layout = random.Random(f"{seed}/layout")
@@ -135,11 +140,16 @@ class Catalogue:
                                   ("series", SERIES_CATEGORY_NAMES, SERIES_CATEGORY_BASE)):
             filled = self.conf[f"{kind}_categories"]
             count = self.conf[kind] - (UNCATEGORISED_RADIO if kind == "live" else 0)
-            sizes = _split(count, filled, layout)
+            if kind == "live" and big_live_category:
+                sizes = [big_live_category] + _split(count - big_live_category, filled - 1, layout)
+            else:
+                sizes = _split(count, filled, layout)
             cats = []
             for k in range(filled):
                 if kind == "live" and k == filled - 1:
                     name = "Radio"
+                elif kind == "live" and big_live_category:
+                    name = "All Channels" if k == 0 else names[(k - 1) % len(names)]
                 elif k < len(names):
                     name = names[k]
                 else:

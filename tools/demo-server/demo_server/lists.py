@@ -48,14 +48,14 @@ def _render_chunk(job):
     return frags, rows
 
 
-def render(seed, size, cache_folder=None):
+def render(seed, size, cache_folder=None, big_live_category=0):
     """{kind: (fragments, rows)} for live, vod and series, in catalogue order."""
     global _worker_catalogue
-    cat = Catalogue(seed, size, PLACEHOLDER)
+    cat = Catalogue(seed, size, PLACEHOLDER, big_live_category)
     total = sum(cat.conf[k] for k in ("live", "vod", "series"))
     path = None
     if cache_folder and total > 20000:
-        path = os.path.join(cache_folder, f"lists-{size}-{seed}-{_version()}.marshal")
+        path = os.path.join(cache_folder, f"lists-{size}-{seed}-{big_live_category}-{_version()}.marshal")
         try:
             with open(path, "rb") as f:
                 return marshal.load(f)

@@ -56,7 +56,7 @@ class DemoServer(ThreadingHTTPServer):
     allow_reuse_address = True
 
     def __init__(self, port, size, seed, username, password, fault_specs, media_root=None,
-                 verbose=False, log=print, hls_idle=20.0, max_encoders=16):
+                 verbose=False, log=print, hls_idle=20.0, max_encoders=16, big_live_category=0):
         super().__init__(("127.0.0.1", port), Handler)
         self.port = self.server_address[1]
         self.base_url = f"http://127.0.0.1:{self.port}"
@@ -68,7 +68,7 @@ class DemoServer(ThreadingHTTPServer):
         self.faults = faultlib.Faults(fault_specs)
         self.plain_base = self.base_url.encode()
         self.json_base = self.base_url.replace("/", "\\/").encode()
-        self.catalogue = Catalogue(seed, size, lists.PLACEHOLDER)
+        self.catalogue = Catalogue(seed, size, lists.PLACEHOLDER, big_live_category)
         self.media = MediaLibrary(media_root, log=log)
         self.live = LiveEncoders(self.media.font, limit=max_encoders, hls_idle=hls_idle)
         self.timezone = _local_timezone()
@@ -79,7 +79,7 @@ class DemoServer(ThreadingHTTPServer):
     def _render_lists(self):
         """Every list reply is rendered once; a request only joins the ready fragments."""
         cat = self.catalogue
-        rendered = lists.render(cat.seed, cat.size, self.media.root)
+        rendered = lists.render(cat.seed, cat.size, self.media.root, cat.big_live_category)
         self.category_replies = {kind: php_json(cat.category_list(kind)).encode()
                                  for kind in CATEGORY_ACTIONS.values()}
         self.fragments, self.rows, self.by_category = {}, {}, {}
