@@ -14,16 +14,20 @@ DemoServerProcess::~DemoServerProcess()
     stop();
 }
 
-bool DemoServerProcess::start(const QString &sourceDir, const QString &cacheDir, QString *error)
+bool DemoServerProcess::start(const QString &sourceDir, const QString &cacheDir, QString *error,
+                              const QStringList &extraArguments)
 {
     const QString serve = sourceDir + QStringLiteral("/tools/demo-server/serve");
     if (!QFileInfo(serve).isExecutable()) {
         *error = serve + QStringLiteral(" is not executable");
         return false;
     }
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(serve, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--stop-on-stdin-eof"),
-                            QStringLiteral("--cache"), cacheDir});
+    // The request log of --verbose is read here; otherwise the server's notes go to our stderr.
+    const bool verbose = extraArguments.contains(QStringLiteral("--verbose"));
+    m_process.setProcessChannelMode(verbose ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
+    m_process.start(serve, QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--stop-on-stdin-eof"),
+                                       QStringLiteral("--cache"), cacheDir}
+                               + extraArguments);
     if (!m_process.waitForStarted(10000)) {
         *error = m_process.errorString();
         return false;
@@ -44,6 +48,21 @@ bool DemoServerProcess::start(const QString &sourceDir, const QString &cacheDir,
     m_username = match.captured(2);
     m_password = match.captured(3);
     return true;
+}
+
+int DemoServerProcess::requestsContaining(const QString &fragment)
+{
+    m_partialLine += m_process.readAllStandardError();
+    const qsizetype end = m_partialLine.lastIndexOf('\n');
+    if (end >= 0) {
+        for (const QByteArray &line : m_partialLine.left(end).split('\n'))
+            m_requestLines.append(QString::fromUtf8(line));
+        m_partialLine.remove(0, end + 1);
+    }
+    int count = 0;
+    for (const QString &line : std::as_const(m_requestLines))
+        count += line.contains(QLatin1String("\"GET ")) && line.contains(fragment) ? 1 : 0;
+    return count;
 }
 
 void DemoServerProcess::stop()

@@ -1,29 +1,21 @@
 // The real program's container and QML, signed in to the demo server: a movie opened through
 // openPlayer plays on screen with its title, and Escape leaves it with its progress saved.
 #include "app/AppContainer.h"
-#include "core/network/ImageNetworkFactory.h"
 #include "core/router/Router.h"
-#include "core/theme/Typeface.h"
 #include "data/repositories/ContentRepository.h"
-#include "data/services/StorageService.h"
 #include "state/ActiveSourceNotifier.h"
 #include "state/ContinueWatchingNotifier.h"
 #include "state/PlayerLauncher.h"
 #include "support/DemoServerProcess.h"
+#include "support/RealAppWindow.h"
 #include "support/TestFutures.h"
 
 #include <QImage>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-#include <clocale>
-#include <memory>
 
 Q_IMPORT_QML_PLUGIN(TelvoraPlugin)
 
@@ -50,62 +42,23 @@ class TestPlayerEndToEnd : public QObject {
 private:
     DemoServerProcess m_demo;
     QTemporaryDir m_home;
-    std::unique_ptr<StorageService> m_storage;
-    std::unique_ptr<AppContainer> m_container;
-    std::unique_ptr<ImageNetworkFactory> m_images;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    RealAppWindow m_app;
+    AppContainer *m_container = nullptr;
     QQuickWindow *m_window = nullptr;
 
-    // The page the navigator shows, when it is the one named.
-    QQuickItem *currentPage(const QString &name) const
-    {
-        auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("appNavigator"));
-        auto *page = navigator ? navigator->property("currentPage").value<QQuickItem *>() : nullptr;
-        return page && page->objectName() == name ? page : nullptr;
-    }
+    QQuickItem *currentPage(const QString &name) const { return m_app.currentPage(name); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            QFAIL("this test needs an X server (CTest starts an Xvfb for each test)");
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-        std::setlocale(LC_NUMERIC, "C");
         QString error;
         QVERIFY2(m_demo.start(QStringLiteral(TELVORA_SOURCE_DIR), QStringLiteral(TELVORA_DEMO_CACHE_DIR), &error),
                  qPrintable(error));
         QVERIFY2(m_demo.waitForMedia(&error), qPrintable(error));
         QVERIFY(m_home.isValid());
-        m_storage = std::make_unique<StorageService>(m_home.path());
-        m_storage->init();
-        AppContainer::Options options;
-        options.keyringService = QStringLiteral("TelvoraPlayerE2E-%1-%2")
-                                     .arg(QCoreApplication::applicationPid())
-                                     .arg(QRandomGenerator::global()->generate());
-        m_container = std::make_unique<AppContainer>(m_storage.get(), false, options);
-
-        Typeface::install();
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        m_images = std::make_unique<ImageNetworkFactory>(m_home.path() + QStringLiteral("/images"));
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->setNetworkAccessManagerFactory(m_images.get());
-        m_engine->addImportPath(QStringLiteral("qrc:/"));
-        m_container->registerWithQml();
-        m_engine->load(QUrl(QStringLiteral("qrc:/Telvora/app/TelvoraApp.qml")));
-        QVERIFY(!m_engine->rootObjects().isEmpty());
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
-        QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window, 20000));
-        QCOMPARE(m_window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
-    }
-
-    void cleanupTestCase()
-    {
-        m_engine.reset();
-        m_images.reset();
-        m_container.reset();
-        m_storage.reset();
-        m_demo.stop();
+        QVERIFY2(m_app.start(m_home.path(), QStringLiteral("TelvoraPlayerE2E"), &error), qPrintable(error));
+        m_container = &m_app.container();
+        m_window = m_app.window();
     }
 
     void movieOpensThroughOpenPlayerAndShowsOnScreen()

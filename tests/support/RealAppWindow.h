@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class AppContainer;
+class ImageNetworkFactory;
+class QQmlApplicationEngine;
+class QQuickItem;
+class QQuickWindow;
+class StorageService;
+
+// The real program's container and QML window (TelvoraApp.qml, OpenGL, the bundled typeface),
+// with its store in a folder of the caller's and its passwords under a keyring service name of
+// its own, for end-to-end tests and UI benchmarks. Needs an X server and a Secret Service.
+class RealAppWindow {
+public:
+    RealAppWindow();
+    ~RealAppWindow();
+
+    // `keyringPrefix` names the keyring service (a random suffix keeps runs apart). On failure
+    // `error` says why.
+    bool start(const QString &homeFolder, const QString &keyringPrefix, QString *error);
+
+    AppContainer &container() const { return *m_container; }
+    QQuickWindow *window() const { return m_window; }
+    // The page the navigator shows, when it is the one named.
+    QQuickItem *currentPage(const QString &objectName) const;
+    // The first visible item of that name in the window's item tree (pages a stack or a loader
+    // made are not the window's QObject children).
+    QQuickItem *findVisibleItem(const QString &objectName) const;
+
+private:
+    std::unique_ptr<StorageService> m_storage;
+    std::unique_ptr<AppContainer> m_container;
+    std::unique_ptr<ImageNetworkFactory> m_images;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+};
