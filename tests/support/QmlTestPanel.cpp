@@ -1,5 +1,8 @@
 #include "support/QmlTestPanel.h"
 
+#include "data/models/ContinueWatchingItem.h"
+#include "state/ContinueWatchingNotifier.h"
+
 #include <QUrlQuery>
 
 using Response = LocalHttpServer::Response;
@@ -110,4 +113,20 @@ Response QmlTestPanel::delayed(Response response, int extraMs) const
 {
     const int ms = m_delayMs + extraMs;
     return ms > 0 ? Response::delayed(std::move(response), ms) : response;
+}
+
+bool QmlTestPanel::saveProgress(const QVariantMap &fields)
+{
+    if (!m_continueWatching)
+        return false;
+    QVariantMap map = fields;
+    if (!map.contains(QStringLiteral("updatedAt")))
+        map.insert(QStringLiteral("updatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    try {
+        m_continueWatching->saveProgress(ContinueWatchingItem::fromJson(map));
+    } catch (const std::exception &error) {
+        qWarning("QmlTestPanel: progress not saved: %s", error.what());
+        return false;
+    }
+    return true;
 }

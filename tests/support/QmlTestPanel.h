@@ -4,6 +4,9 @@
 
 #include <QHash>
 #include <QObject>
+#include <QVariantMap>
+
+class ContinueWatchingNotifier;
 
 // A local IPTV service for Qt Quick Tests, exposed as `TestPanel` (import TelvoraTest): a fake
 // Xtream Codes panel at `url` that accepts user / pass (one live channel, no movies, twelve
@@ -36,6 +39,12 @@ public:
     // Back to the panel's own answers.
     Q_INVOKABLE void resetAnswers();
 
+    // Saves a playback position as the player would (the fields of a stored progress entry;
+    // `updatedAt` defaults to now), so a screen can be tested with Continue Watching filled.
+    // False when the fields do not make an entry.
+    Q_INVOKABLE bool saveProgress(const QVariantMap &fields);
+    void setContinueWatching(ContinueWatchingNotifier *continueWatching) { m_continueWatching = continueWatching; }
+
 Q_SIGNALS:
     void changed();
 
@@ -50,4 +59,5 @@ private:
     bool m_failSeries = false;
     QHash<QString, QByteArray> m_answers;
     QHash<QString, int> m_failures;
+    ContinueWatchingNotifier *m_continueWatching = nullptr;
 };

@@ -38,6 +38,7 @@ public Q_SLOTS:
         m_container = std::make_unique<AppContainer>(m_storage.get(), false, options);
         m_container->registerWithQml();
         m_panel = std::make_unique<QmlTestPanel>();
+        m_panel->setContinueWatching(&m_container->continueWatching());
         qmlRegisterSingletonInstance("TelvoraTest", 1, 0, "TestPanel", m_panel.get());
     }
 

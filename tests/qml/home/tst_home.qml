@@ -142,5 +142,40 @@ Item {
             // No movies here: from the tiles straight to the series row.
             verify(home.seriesRow.list.activeFocus || home.moviesRow.list.activeFocus)
         }
+
+        function test_07_removeHistoryAsksThenClears() {
+            const saved = [["vod:11", "Saved Movie"], ["vod:12", "Other Movie"]]
+            for (let i = 0; i < saved.length; ++i) {
+                verify(TestPanel.saveProgress({ key: saved[i][0], kind: 1, title: saved[i][1],
+                                                playbackId: saved[i][0].slice(4), positionSeconds: 300,
+                                                durationSeconds: 3600 }))
+            }
+            const home = createTemporaryObject(homeComponent, root)
+            tryCompare(ContinueWatchingState, "count", 2, 5000)
+            verify(home.continueWatchingRow.visible)
+            tryCompare(home.continueWatchingRow.list, "count", 2, 5000)
+            const dialog = findChild(home, "clearHistoryDialog")
+            const button = findChild(home, "removeHistoryButton")
+
+            // It asks first, with focus on "Cancel": Enter keeps everything.
+            mouseClick(button)
+            tryCompare(dialog, "opened", true, 5000)
+            compare(ContinueWatchingState.count, 2)
+            keyClick(Qt.Key_Return)
+            tryCompare(dialog, "visible", false, 5000)
+            compare(ContinueWatchingState.count, 2)
+            verify(ContinueWatchingState.progressForKey("vod:11").positionSeconds === 300)
+
+            // "Remove" (Right, Enter) clears the row and the store behind it.
+            mouseClick(button)
+            tryCompare(dialog, "opened", true, 5000)
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Return)
+            tryCompare(ContinueWatchingState, "count", 0, 5000)
+            verify(!home.continueWatchingRow.visible)
+            ContinueWatchingState.reload()
+            compare(ContinueWatchingState.count, 0)
+            compare(Object.keys(ContinueWatchingState.progressForKey("vod:11")).length, 0)
+        }
     }
 }
