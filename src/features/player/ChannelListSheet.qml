@@ -1,6 +1,7 @@
 import Telvora
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 
 // The channel list sheet of the top bar's list button: every channel of the request's list, the
 // playing one in the accent colour. Choosing a row closes the sheet and plays that channel.
@@ -10,7 +11,7 @@ Popup {
     required property PlayerSession session
     readonly property alias list: list
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -38,10 +39,6 @@ Popup {
         list.currentIndex = current
         list.positionViewAtIndex(current, ListView.Center)
         list.forceActiveFocus(Qt.TabFocusReason)
-    }
-
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.4)
     }
 
     background: Rectangle {

@@ -47,7 +47,7 @@ FocusScope {
     }
 
     LiveCategoryCountsState {
-        id: counts
+        id: liveCounts
     }
 
     Rectangle {
@@ -93,7 +93,7 @@ FocusScope {
                 scrollToSelected: true
                 categories: switcher.visibleCategories
                 selectedId: switcher.selectedId
-                counts: counts.hasValue ? counts.counts : null
+                counts: liveCounts.hasValue ? liveCounts.counts : null
                 onCategorySelected: (category) => switcher.chosenCategoryId = category.id
 
                 Keys.onRightPressed: (event) => {

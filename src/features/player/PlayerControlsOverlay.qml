@@ -15,6 +15,8 @@ FocusScope {
     readonly property alias bottomBar: bottomBar
     readonly property alias playPauseButton: playPause
     readonly property bool shown: session.controlsVisible
+    // A sheet or the switcher holds the focus: nothing here takes it back by itself.
+    property bool focusHeldElsewhere: false
     // Play/pause is to take focus once the centre row is back.
     property bool _playFocusPending: false
 
@@ -25,12 +27,15 @@ FocusScope {
 
     // Every control that focus can reach now, in no particular order.
     function focusableControls() {
-        const all = topBar.controls.concat(centre.controls, bottomBar.controls)
-        return all.filter(c => c.visible && (c.shown === undefined || c.shown))
+        return allControls().filter(c => c.visible && (c.shown === undefined || c.shown))
+    }
+
+    function allControls() {
+        return topBar.controls.concat(centre.controls, bottomBar.controls)
     }
 
     function focusPlayPause() {
-        if (!overlay.enabled)
+        if (!overlay.enabled || overlay.focusHeldElsewhere)
             return false
         if (centre.shown) {
             playPause.forceActiveFocus(Qt.OtherFocusReason)
@@ -46,7 +51,8 @@ FocusScope {
     // when no control has focus or none lies that way.
     function moveFocus(key) {
         const controls = focusableControls()
-        const current = controls.find(c => c.activeFocus)
+        // Play/pause keeps its focus while the centre row is unseen (a stream that stalls).
+        const current = allControls().find(c => c.activeFocus)
         if (!current)
             return false
         const from = current.mapToItem(overlay, current.width / 2, current.height / 2)
@@ -91,7 +97,7 @@ FocusScope {
     }
 
     opacity: shown ? 1 : 0
-    visible: opacity > 0
+    visible: shown || opacity > 0
     // Hidden controls take neither pointer nor keys.
     enabled: shown
 
@@ -172,7 +178,7 @@ FocusScope {
         }
 
         onShownChanged: {
-            if (shown && overlay._playFocusPending && overlay.enabled && overlay.activeFocus)
+            if (shown && overlay._playFocusPending && overlay.enabled && overlay.activeFocus && !overlay.focusHeldElsewhere)
                 overlay.focusPlayPause()
         }
     }

@@ -154,8 +154,9 @@ FocusScope {
         anchors.fill: parent
         session: session
         isFavorite: screen.isFavorite
+        focusHeldElsewhere: trackSheet.visible || channelSheet.visible || session.switcherOpen
         focus: true
-        visible: opacity > 0 && !session.hasError
+        visible: (shown || opacity > 0) && !session.hasError
         onBackRequested: screen.handleBack()
         onTracksRequested: trackSheet.open()
         onChannelListRequested: channelSheet.open()

@@ -1,6 +1,7 @@
 import Telvora
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 
 // The track selector: a sheet from the bottom with the video, audio and subtitle tracks of
 // what is playing, a check on those in use. A choice switches the track at once and the sheet
@@ -21,7 +22,7 @@ Popup {
         sheet.session.selectTrack(column.type, id)
     }
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -36,10 +37,6 @@ Popup {
     onOpened: {
         if (!videoColumn.focusRow(-1))
             audioColumn.focusRow(-1)
-    }
-
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.4)
     }
 
     background: Rectangle {

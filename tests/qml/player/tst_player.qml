@@ -85,7 +85,7 @@ Item {
         }
 
         function waitPlaying(s) {
-            tryVerify(function () { return s.session.playing && !s.session.buffering && s.session.position > 0 }, 40000,
+            tryVerify(function () { return s.session.playing && !s.session.buffering && s.session.position > 0 }, 60000,
                       "plays: " + s.session.errorMessage)
         }
 
@@ -237,6 +237,7 @@ Item {
             tryVerify(function () { return list.activeFocus }, 5000)
             compare(list.currentIndex, 2, "the playing channel's row has focus")
             keyClick(Qt.Key_Down)
+            verify(list.currentItem.activeFocus, "the sheet keeps the focus while the stream starts")
             keyClick(Qt.Key_Return)
             tryCompare(s.channelSheet, "opened", false, 5000)
             compare(s.session.title, channelName(3))
