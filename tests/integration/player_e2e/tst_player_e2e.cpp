@@ -271,8 +271,13 @@ private Q_SLOTS:
                                   litShare(frame, QRect(QPoint(0, frame.height() / 3), QSize(frame.width(), frame.height() / 3))) > 0.05),
                                  15000);
 
-        // Up to the top bar, along it to the tracks button, Enter opens the track selector.
+        // Up to the top bar, along it to the tracks button, Enter opens the track selector. The
+        // controls hid while the channel started: Enter brings them back first.
+        if (!session->property("controlsVisible").toBool())
+            QVERIFY(xkey("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(playPause->hasActiveFocus(), 5000);
         QVERIFY(xkey("Up"));
+        QCOMPARE(title->property("text").toString(), (*channels)[1].name);
         for (int i = 0; i < 6 && !tracks->hasActiveFocus(); ++i)
             QVERIFY(xkey(tracks->mapToScene(QPointF(0, 0)).x() > m_window->activeFocusItem()->mapToScene(QPointF(0, 0)).x()
                              ? "Right" : "Left"));
