@@ -140,6 +140,8 @@ FocusScope {
             width: ListView.view.width
             height: 64
             focus: ListView.isCurrentItem
+            channelName: name
+            channelLogo: logoUrl
             current: streamId === channelList.currentChannelId
             tapCallback: function () { channelList.channelChosen(channels.model, tile.index) }
 

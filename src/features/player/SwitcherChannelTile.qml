@@ -6,8 +6,8 @@ import QtQuick
 FocusableCard {
     id: tile
 
-    property string name: ""
-    property var logoUrl: undefined
+    property string channelName: ""
+    property var channelLogo: undefined
     property bool current: false
 
     radius: 10
@@ -30,14 +30,14 @@ FocusableCard {
             color: AppTheme.surface
             clip: true
 
-            readonly property bool hasLogo: typeof tile.logoUrl === "string" && tile.logoUrl.length > 0
+            readonly property bool hasLogo: typeof tile.channelLogo === "string" && tile.channelLogo.length > 0
 
             Image {
                 id: logo
                 anchors.fill: parent
                 anchors.margins: 4
                 visible: logoBox.hasLogo && status === Image.Ready
-                source: logoBox.hasLogo ? tile.logoUrl : ""
+                source: logoBox.hasLogo ? tile.channelLogo : ""
                 sourceSize: Qt.size(88, 88)
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true
@@ -61,7 +61,7 @@ FocusableCard {
             objectName: "switcherChannelName"
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - logoBox.width - parent.spacing * (tile.current ? 2 : 1) - (tile.current ? 20 : 0)
-            text: tile.name
+            text: tile.channelName
             color: AppTheme.text
             font: AppTextStyles.build(tile.current ? 600 : 400, 14)
             elide: Text.ElideRight

@@ -296,8 +296,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(session->property("switcherOpen").toBool(), 5000);
         QQuickItem *switcher = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((switcher = screen->property("switcher").value<QQuickItem *>()), 5000);
-        auto *list = switcher->findChild<QQuickItem *>(QStringLiteral("switcherChannelList"));
-        QVERIFY(list);
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = switcher->findChild<QQuickItem *>(QStringLiteral("switcherChannelList"))), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(list->hasActiveFocus() && list->property("currentIndex").toInt() == 1, 10000);
         QTest::qWait(400);
         shot(QStringLiteral("telvora-player-switcher.png"));
