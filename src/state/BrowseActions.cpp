@@ -4,6 +4,7 @@
 #include "data/repositories/ContentRepository.h"
 #include "state/ActiveSourceNotifier.h"
 #include "state/CatalogueStates.h"
+#include "state/PlayerLauncher.h"
 #include "state/RecordRoles.h"
 #include "state/StateContext.h"
 
@@ -48,17 +49,7 @@ QVariant BrowseActions::channelRequest(RecordListModelBase *channels, int row) c
     const ActiveSource *source = activeSource();
     if (!model || !source || !model->at(row))
         return {};
-    const LiveChannel &channel = *model->at(row);
-    PlayerRequest request;
-    request.kind = ContentKind::Live;
-    request.title = channel.name;
-    request.subtitle = PlayerRequest::liveSubtitle();
-    request.streamUrl = ContentRepository::liveStreamUrl(*source, channel);
-    request.imageUrl = channel.logoUrl;
-    request.containerExtension = QStringLiteral("mp4");
-    request.channel = channel;
-    request.channels = model->items();
-    return QVariant::fromValue(request);
+    return QVariant::fromValue(liveChannelRequest(*source, *model->at(row), model->items()));
 }
 
 QVariant BrowseActions::resumeRequest(const QVariantMap &entry) const

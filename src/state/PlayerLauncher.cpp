@@ -21,6 +21,21 @@ PlayerRequest nextEpisodeRequest(const ActiveSource &source, const PlayerRequest
     return current.forNextEpisode(episode, ContentRepository::seriesEpisodeUrl(source, episode));
 }
 
+PlayerRequest liveChannelRequest(const ActiveSource &source, const LiveChannel &channel,
+                                 PlayerRequest::Channels channels)
+{
+    PlayerRequest request;
+    request.kind = ContentKind::Live;
+    request.title = channel.name;
+    request.subtitle = PlayerRequest::liveSubtitle();
+    request.streamUrl = ContentRepository::liveStreamUrl(source, channel);
+    request.imageUrl = channel.logoUrl;
+    request.containerExtension = QStringLiteral("mp4");
+    request.channel = channel;
+    request.channels = std::move(channels);
+    return request;
+}
+
 PlayerLauncher::PlayerLauncher(Router *router, QObject *parent) : QObject(parent), m_router(router) {}
 
 PlayerLauncher *PlayerLauncher::create(QQmlEngine *qmlEngine, QJSEngine *)

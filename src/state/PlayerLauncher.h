@@ -23,6 +23,11 @@ QString playerRouteFor(ContentKind kind);
 // stream URL built for the source, from the beginning.
 PlayerRequest nextEpisodeRequest(const ActiveSource &source, const PlayerRequest &current, const Episode &episode);
 
+// The request for a live channel chosen in a list (the Live TV grid, the player's own channel
+// switch): the whole list travels along as the channels to step through.
+PlayerRequest liveChannelRequest(const ActiveSource &source, const LiveChannel &channel,
+                                 PlayerRequest::Channels channels);
+
 // QML face of openPlayer, a singleton:
 //   PlayerLauncher.openPlayer(request)   // a request made in C++, or a map of its plain fields
 class PlayerLauncher : public QObject {

@@ -1,9 +1,11 @@
 // Entry point of every Qt Quick Test executable: the app's QML module is linked in statically,
 // and a state container over a fresh store in a temporary folder and a keyring collection of
 // its own serves the state singletons and watch elements, as in the program. `TestPanel`
-// (import TelvoraTest) is a local IPTV service the tests sign in to.
+// (import TelvoraTest) is a local IPTV service the tests sign in to; `DemoServer` starts the demo
+// server, with real media, for the tests that ask for it.
 #include "app/AppContainer.h"
 #include "data/services/StorageService.h"
+#include "support/QmlDemoServer.h"
 #include "support/QmlTestPanel.h"
 
 #include <QCoreApplication>
@@ -40,6 +42,8 @@ public Q_SLOTS:
         m_panel = std::make_unique<QmlTestPanel>();
         m_panel->setContinueWatching(&m_container->continueWatching());
         qmlRegisterSingletonInstance("TelvoraTest", 1, 0, "TestPanel", m_panel.get());
+        m_demo = std::make_unique<QmlDemoServer>();
+        qmlRegisterSingletonInstance("TelvoraTest", 1, 0, "DemoServer", m_demo.get());
     }
 
     // The module's QML files are resources under qrc:/Telvora.
@@ -49,6 +53,7 @@ public Q_SLOTS:
     {
         m_panel.reset();
         m_container.reset();
+        m_demo.reset();
         m_storage.reset();
         m_dir.reset();
     }
@@ -58,6 +63,7 @@ private:
     std::unique_ptr<StorageService> m_storage;
     std::unique_ptr<AppContainer> m_container;
     std::unique_ptr<QmlTestPanel> m_panel;
+    std::unique_ptr<QmlDemoServer> m_demo;
 };
 
 int main(int argc, char **argv)

@@ -15,6 +15,7 @@ QtObject {
     readonly property Component player: Component { PlayerScreen {} }
     readonly property Component home: Component { HomeScreen {} }
     readonly property Component liveTv: Component { LiveTvScreen {} }
+    readonly property Component playerSettings: Component { PlayerSettingsScreen {} }
 
     // Sections whose screens come later show their title page.
     readonly property var titles: ({
@@ -25,7 +26,6 @@ QtObject {
         "/settings": { title: "Settings", iconName: "settings", leading: "home", subtitle: "Accounts, parental control, player and backup." },
         "/settings/profiles": { title: "Saved accounts", iconName: "settings", leading: "back" },
         "/settings/parental": { title: "Parental control", iconName: "settings", leading: "back" },
-        "/settings/player": { title: "Player settings", iconName: "settings", leading: "back" },
         "/settings/backup": { title: "Backup and restore", iconName: "settings", leading: "back" },
         "/settings/about": { title: "About", iconName: "settings", leading: "back" },
         "/vod-details": { title: "Movie", iconName: "movies", leading: "back" },
@@ -81,6 +81,8 @@ QtObject {
             return { component: screens.home, properties: {} }
         case "/live":
             return { component: screens.liveTv, properties: {} }
+        case "/settings/player":
+            return { component: screens.playerSettings, properties: {} }
         default:
             return _titlePage(entry)
         }

@@ -1,9 +1,10 @@
 import Telvora
 import QtQuick
+import QtQuick.Window
 
-// The full-window player for one request: the picture with its subtitle lines, a busy
-// indicator while the stream loads, a top bar with the title, and the error view. The rules
-// live in PlayerSession; the controls overlay, key map and switchers sit on top of it.
+// The full-window player for one request: the picture with its subtitle lines, the busy
+// indicator while the stream loads, the controls overlay or the error view, and the live channel
+// switcher on top. The rules live in PlayerSession; this screen turns taps and keys into them.
 FocusScope {
     id: screen
 
@@ -12,6 +13,15 @@ FocusScope {
     // The PlayerRequest the route carried.
     property var request
     readonly property alias session: session
+    readonly property alias overlay: overlay
+    readonly property alias trackSheet: trackSheet
+    readonly property alias channelSheet: channelSheet
+    readonly property Item switcher: switcherLoader.item
+    // undefined without a live channel record; watched through the favorites list.
+    readonly property var isFavorite: {
+        FavoritesState.count // read again whenever the list changes
+        return session.liveFavoriteKey.length > 0 ? FavoritesState.isFavoriteKey(session.liveFavoriteKey) : undefined
+    }
 
     // The page is finished: the navigator pops it.
     signal done()
@@ -22,7 +32,64 @@ FocusScope {
         return true
     }
 
+    // The key map: true when the key was the player's. Keys it leaves go on to focus traversal
+    // among the controls and to the focused control.
+    function _handleKeyEvent(event) {
+        const action = session.handleKey(event.key, event.isAutoRepeat)
+        switch (action) {
+        case PlayerSession.KeyNotHandled:
+            return false
+        case PlayerSession.KeyFocusUpOrPreviousChannel:
+            if (!overlay.moveFocus(Qt.Key_Up))
+                session.previousChannel()
+            return true
+        case PlayerSession.KeyShowControls:
+            overlay.focusPlayPause()
+            return true
+        case PlayerSession.KeyToggleFullScreen:
+            _toggleFullScreen()
+            return true
+        default:
+            return true
+        }
+    }
+
+    function _toggleFullScreen() {
+        const window = screen.Window.window
+        if (!window)
+            return
+        if (window.visibility === Window.FullScreen)
+            window.showNormal()
+        else
+            window.showFullScreen()
+    }
+
+    // A tap anywhere outside the controls' own buttons.
+    function _toggleControls() {
+        session.toggleControls()
+        if (session.controlsVisible)
+            overlay.focusPlayPause()
+        else
+            screen.forceActiveFocus()
+    }
+
+    // A sheet closed: focus back to the button that opened it, with the controls shown.
+    function _returnFocusTo(button) {
+        if (session.switcherOpen || session.hasError)
+            return
+        if (!session.controlsVisible)
+            session.toggleControls()
+        button.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
     focus: true
+
+    Keys.onPressed: (event) => {
+        if (screen._handleKeyEvent(event))
+            event.accepted = true
+        else if (session.controlsVisible && !session.switcherOpen && !session.hasError)
+            event.accepted = overlay.moveFocus(event.key)
+    }
 
     PlayerSession {
         id: session
@@ -31,6 +98,18 @@ FocusScope {
         continueWatching: ContinueWatchingState
         playerSettings: PlayerSettingsState
         onExitRequested: screen.done()
+        onControlsVisibleChanged: {
+            if (!controlsVisible && overlay.activeFocus)
+                screen.forceActiveFocus()
+        }
+        onSwitcherOpenChanged: {
+            if (switcherOpen)
+                return
+            if (controlsVisible)
+                overlay.focusPlayPause()
+            else
+                screen.forceActiveFocus()
+        }
     }
 
     VideoSurface {
@@ -42,6 +121,25 @@ FocusScope {
         hardwareDecoding: session.hardwareDecoding
     }
 
+    // Taps on the picture: one shows or hides the controls, two toggle full screen. A single
+    // tap waits out the double-click time so that a double click does not also toggle them.
+    MouseArea {
+        id: tapArea
+        objectName: "playerTapArea"
+        anchors.fill: parent
+        onClicked: singleTap.restart()
+        onDoubleClicked: {
+            singleTap.stop()
+            screen._toggleFullScreen()
+        }
+
+        Timer {
+            id: singleTap
+            interval: Qt.styleHints.mouseDoubleClickInterval
+            onTriggered: screen._toggleControls()
+        }
+    }
+
     AppBusyIndicator {
         objectName: "playerBusy"
         anchors.centerIn: parent
@@ -50,16 +148,19 @@ FocusScope {
         visible: session.buffering && !session.hasError
     }
 
-    PlayerTopBar {
-        id: topBar
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        title: session.title
-        subtitle: session.subtitle
-        visible: session.controlsVisible && !session.hasError
-        focus: visible
-        onBackClicked: screen.handleBack()
+    PlayerControlsOverlay {
+        id: overlay
+        objectName: "playerControls"
+        anchors.fill: parent
+        session: session
+        isFavorite: screen.isFavorite
+        focusHeldElsewhere: trackSheet.visible || channelSheet.visible || session.switcherOpen
+        focus: true
+        visible: (shown || opacity > 0) && !session.hasError
+        onBackRequested: screen.handleBack()
+        onTracksRequested: trackSheet.open()
+        onChannelListRequested: channelSheet.open()
+        onFavoriteToggled: FavoritesState.toggle(session.liveFavoriteRef)
     }
 
     PlayerErrorView {
@@ -71,4 +172,36 @@ FocusScope {
         onBackClicked: session.exitPlayer()
         onRetryClicked: session.retry()
     }
+
+    Loader {
+        id: switcherLoader
+        anchors.fill: parent
+        active: session.switcherOpen
+        focus: active
+        onLoaded: item.forceActiveFocus()
+
+        sourceComponent: LiveChannelSwitcherOverlay {
+            initialCategoryId: session.currentCategoryId
+            currentChannelId: session.currentChannelId
+            onChannelChosen: (model, row) => session.switchToChannel(model, row)
+        }
+    }
+
+    TrackSelectorSheet {
+        id: trackSheet
+        session: session
+        onClosed: screen._returnFocusTo(overlay.topBar.tracksButton)
+    }
+
+    ChannelListSheet {
+        id: channelSheet
+        session: session
+        onClosed: screen._returnFocusTo(overlay.topBar.channelListButton)
+    }
+
+    // After the first frame, with the controls shown, play/pause takes focus.
+    Component.onCompleted: Qt.callLater(function () {
+        if (!session.closed && session.controlsVisible)
+            overlay.focusPlayPause()
+    })
 }

@@ -1,6 +1,8 @@
 #include "features/player/PlayerSession.h"
 
+#include "core/utils/Formatters.h"
 #include "core/utils/Futures.h"
+#include "features/player/TrackLabels.h"
 #include "data/models/ContinueWatchingItem.h"
 #include "player/MpvEngine.h"
 #include "player/PlayerEngine.h"
@@ -8,6 +10,7 @@
 #include "state/ContinueWatchingNotifier.h"
 #include "state/PlayerLauncher.h"
 #include "state/PlayerSettingsNotifier.h"
+#include "state/RecordRoles.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -36,6 +39,17 @@ constexpr TuningStep kTuning[] = {
     {"cache-on-disk", "no"},
 };
 constexpr int kTuningSteps = int(std::size(kTuning));
+
+std::optional<PlayerTrack::Type> trackType(const QString &name)
+{
+    if (name == QLatin1String("video"))
+        return PlayerTrack::Type::Video;
+    if (name == QLatin1String("audio"))
+        return PlayerTrack::Type::Audio;
+    if (name == QLatin1String("subtitle"))
+        return PlayerTrack::Type::Subtitle;
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -82,9 +96,12 @@ private:
     bool m_finished = false;
 };
 
-PlayerSession::PlayerSession(QObject *parent) : QObject(parent)
+PlayerSession::PlayerSession(QObject *parent)
+    : QObject(parent), m_channelsModel(std::make_unique<LiveChannelListModel>())
 {
     m_monotonic.start();
+    m_hideTimer.setSingleShot(true);
+    connect(&m_hideTimer, &QTimer::timeout, this, &PlayerSession::onHideTimeout);
     connect(&m_progressTimer, &QTimer::timeout, this, [this] { saveProgress(false, false); });
     m_stallTimer.setSingleShot(true);
     connect(&m_stallTimer, &QTimer::timeout, this, [this] {
@@ -109,6 +126,7 @@ qint64 PlayerSession::estimateBufferBytes(int seconds)
 void PlayerSession::setRequest(const PlayerRequest &request)
 {
     m_request = request;
+    static_cast<LiveChannelListModel *>(m_channelsModel.get())->setItems(m_request.channels);
     Q_EMIT requestChanged();
 }
 
@@ -184,6 +202,7 @@ void PlayerSession::start()
 
     bindEngine();
     m_progressTimer.start(m_timings.progressIntervalMs);
+    resetHideTimer();
     applyPlaybackTuning(0);
 }
 
@@ -435,10 +454,17 @@ void PlayerSession::setPlaying(bool play)
                           });
 }
 
+void PlayerSession::togglePlaying()
+{
+    setPlaying(!m_playing);
+    resetHideTimer();
+}
+
 void PlayerSession::seek(qint64 positionUs)
 {
     if (!m_closed && m_engine)
         m_engine->seek(std::max<qint64>(0, positionUs));
+    resetHideTimer();
 }
 
 void PlayerSession::seekBy(int seconds)
@@ -453,12 +479,237 @@ void PlayerSession::toggleMute()
     m_muted = !m_muted;
     m_engine->setVolume(m_muted ? 0 : 100);
     Q_EMIT mutedChanged();
+    resetHideTimer();
 }
 
 void PlayerSession::toggleFit()
 {
     m_fit = m_fit == VideoAspect::Auto ? VideoAspect::Fill : VideoAspect::Auto;
     Q_EMIT fitChanged();
+    resetHideTimer();
+}
+
+void PlayerSession::nextChannel()
+{
+    stepChannel(+1);
+    resetHideTimer();
+}
+
+void PlayerSession::previousChannel()
+{
+    stepChannel(-1);
+    resetHideTimer();
+}
+
+void PlayerSession::stepChannel(int delta)
+{
+    const PlayerRequest::Channels &channels = m_request.channels;
+    if (!channels || channels->empty() || !m_request.channel)
+        return;
+    const QString &current = m_request.channel->streamId;
+    const auto found = std::find_if(channels->begin(), channels->end(),
+                                    [&current](const LiveChannel &c) { return c.streamId == current; });
+    if (found == channels->end())
+        return;
+    const qint64 count = qint64(channels->size());
+    const qint64 next = ((qint64(found - channels->begin()) + delta) % count + count) % count;
+    switchChannel((*channels)[size_t(next)], channels);
+}
+
+void PlayerSession::switchChannel(const LiveChannel &channel, const PlayerRequest::Channels &channels)
+{
+    const ActiveSource *source = m_activeSource ? m_activeSource->current() : nullptr;
+    if (!source || m_closed)
+        return;
+    // The one engine opens the new stream; an open still waiting for the last channel is
+    // superseded, so holding a key never builds a queue of opens.
+    playRequest(liveChannelRequest(*source, channel, channels));
+}
+
+void PlayerSession::switchToChannel(RecordListModelBase *channels, int row)
+{
+    const auto *model = dynamic_cast<LiveChannelListModel *>(channels);
+    const LiveChannel *channel = model ? model->at(row) : nullptr;
+    setSwitcherOpen(false);
+    if (channel)
+        switchChannel(*channel, model->items());
+}
+
+void PlayerSession::switchToListedChannel(int row)
+{
+    const PlayerRequest::Channels channels = m_request.channels;
+    if (channels && row >= 0 && size_t(row) < channels->size())
+        switchChannel((*channels)[size_t(row)], channels);
+}
+
+RecordListModelBase *PlayerSession::channelsModel() const
+{
+    return m_channelsModel.get();
+}
+
+QVariantMap PlayerSession::liveFavoriteRef() const
+{
+    if (!isLive() || !m_request.channel)
+        return {};
+    const LiveChannel &channel = *m_request.channel;
+    MediaRef ref;
+    ref.id = channel.streamId;
+    ref.kind = ContentKind::Live;
+    ref.name = channel.name;
+    ref.imageUrl = channel.logoUrl;
+    ref.categoryId = channel.categoryId;
+    ref.directUrl = channel.directUrl;
+    return toVariantMap(ref);
+}
+
+QString PlayerSession::liveFavoriteKey() const
+{
+    return isLive() && m_request.channel ? MediaRef::favoriteKeyFor(ContentKind::Live, m_request.channel->streamId)
+                                         : QString();
+}
+
+void PlayerSession::toggleControls()
+{
+    setControlsVisible(!m_controlsVisible);
+    resetHideTimer();
+}
+
+void PlayerSession::resetHideTimer()
+{
+    setHideTimerRunning(false);
+    if (m_controlsVisible && !m_closed)
+        setHideTimerRunning(true);
+}
+
+void PlayerSession::expireHideTimer()
+{
+    if (!m_hideTimer.isActive())
+        return;
+    m_hideTimer.stop();
+    onHideTimeout();
+}
+
+void PlayerSession::onHideTimeout()
+{
+    Q_EMIT hideTimerActiveChanged();
+    if (!m_closed)
+        setControlsVisible(false);
+}
+
+void PlayerSession::setHideTimerRunning(bool run)
+{
+    const bool was = m_hideTimer.isActive();
+    if (run)
+        m_hideTimer.start(m_timings.hideControlsMs);
+    else
+        m_hideTimer.stop();
+    if (was != m_hideTimer.isActive())
+        Q_EMIT hideTimerActiveChanged();
+}
+
+bool PlayerSession::isSelectKey(int key)
+{
+    return key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+PlayerSession::KeyAction PlayerSession::keyActionFor(const KeyState &state, int key, bool autoRepeat)
+{
+    // The switcher's own focus traversal takes every key while it is open.
+    if (state.switcherOpen)
+        return KeyNotHandled;
+    const bool upOrDown = key == Qt::Key_Up || key == Qt::Key_Down;
+    // A held Up or Down keeps zapping (each open supersedes the last); other held keys do
+    // nothing of the player's.
+    if (autoRepeat && !(state.liveWithChannelList && upOrDown))
+        return KeyNotHandled;
+
+    if (state.liveWithChannelList && key == Qt::Key_Left)
+        return KeyOpenSwitcher;
+    if (state.controlsVisible) {
+        // The focused control is activated by the standard activation.
+        if (isSelectKey(key))
+            return KeyNotHandled;
+        if (state.liveWithChannelList && key == Qt::Key_Up)
+            return KeyFocusUpOrPreviousChannel;
+        if (state.liveWithChannelList && key == Qt::Key_Down)
+            return KeyNextChannel;
+    } else {
+        if (state.liveWithChannelList && key == Qt::Key_Up)
+            return KeyPreviousChannel;
+        if (state.liveWithChannelList && key == Qt::Key_Down)
+            return KeyNextChannel;
+        if (isSelectKey(key) || key == Qt::Key_Right)
+            return KeyShowControls;
+    }
+    if (autoRepeat)
+        return KeyNotHandled;
+    switch (key) {
+    case Qt::Key_Space:
+        return KeyTogglePlay;
+    case Qt::Key_M:
+        return KeyToggleMute;
+    case Qt::Key_F:
+        return KeyToggleFullScreen;
+    default:
+        return KeyNotHandled;
+    }
+}
+
+int PlayerSession::handleKey(int key, bool autoRepeat)
+{
+    const KeyAction action =
+        keyActionFor(KeyState{m_switcherOpen, m_controlsVisible, liveWithChannelList()}, key, autoRepeat);
+    switch (action) {
+    case KeyOpenSwitcher:
+        setSwitcherOpen(true);
+        break;
+    case KeyPreviousChannel:
+        previousChannel();
+        break;
+    case KeyNextChannel:
+        nextChannel();
+        break;
+    case KeyShowControls:
+        toggleControls();
+        break;
+    case KeyTogglePlay:
+        togglePlaying();
+        break;
+    case KeyToggleMute:
+        toggleMute();
+        break;
+    case KeyNotHandled:
+    case KeyFocusUpOrPreviousChannel: // the screen knows where focus can go
+    case KeyToggleFullScreen:         // and owns the window
+        break;
+    }
+    return action;
+}
+
+QString PlayerSession::timeText(qint64 micros) const
+{
+    return Formatters::duration(wholeSeconds(micros));
+}
+
+QVariantList PlayerSession::trackRows(const QString &type) const
+{
+    const std::optional<PlayerTrack::Type> which = trackType(type);
+    if (!which || !m_engine)
+        return {};
+    return TrackLabels::rows(*which, m_engine->tracks(), m_engine->currentTrack(*which), m_engine->pictureSize());
+}
+
+void PlayerSession::selectTrack(const QString &type, const QString &id)
+{
+    const std::optional<PlayerTrack::Type> which = trackType(type);
+    if (!which || !m_engine || m_closed)
+        return;
+    for (const PlayerTrack &track : m_engine->tracks().of(*which)) {
+        if (track.id == id) {
+            m_engine->selectTrack(track);
+            return;
+        }
+    }
 }
 
 void PlayerSession::setError(const QString &text)
@@ -565,6 +816,7 @@ void PlayerSession::close()
     m_waits.reset();
     m_progressTimer.stop();
     m_stallTimer.stop();
+    setHideTimerRunning(false);
     for (const auto &subscription : std::as_const(m_subscriptions))
         disconnect(subscription);
     m_subscriptions.clear();
@@ -579,6 +831,8 @@ void PlayerSession::setControlsVisible(bool visible)
     if (m_controlsVisible == visible)
         return;
     m_controlsVisible = visible;
+    if (!visible)
+        setHideTimerRunning(false);
     Q_EMIT controlsVisibleChanged();
     // Positions are published only while the controls show them; catch up now.
     if (visible)

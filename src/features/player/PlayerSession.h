@@ -16,6 +16,7 @@
 #include <optional>
 
 class ActiveSourceNotifier;
+class RecordListModelBase;
 class ContinueWatchingNotifier;
 class PlayerEngine;
 class PlayerSettingsNotifier;
@@ -24,6 +25,7 @@ Q_MOC_INCLUDE("player/PlayerEngine.h")
 Q_MOC_INCLUDE("state/ActiveSourceNotifier.h")
 Q_MOC_INCLUDE("state/ContinueWatchingNotifier.h")
 Q_MOC_INCLUDE("state/PlayerSettingsNotifier.h")
+Q_MOC_INCLUDE("state/RecordListModel.h")
 
 // The player screen's rules, apart from any picture: it owns the screen's one engine, tunes it,
 // opens the request (resuming paused at a saved position and correcting a stream that jumps
@@ -55,6 +57,16 @@ class PlayerSession : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool isLive READ isLive NOTIFY requestChanged)
     Q_PROPERTY(bool hasNextEpisode READ hasNextEpisode NOTIFY requestChanged)
     Q_PROPERTY(int channelCount READ channelCount NOTIFY requestChanged)
+    // A live channel with more than one channel to step through: stepping, the switcher and
+    // the centre's channel buttons need it.
+    Q_PROPERTY(bool liveWithChannelList READ liveWithChannelList NOTIFY requestChanged)
+    // The request's channels, for the channel list sheet.
+    Q_PROPERTY(RecordListModelBase *channels READ channelsModel CONSTANT)
+    Q_PROPERTY(QString currentChannelId READ currentChannelId NOTIFY requestChanged)
+    Q_PROPERTY(QVariant currentCategoryId READ currentCategoryId NOTIFY requestChanged)
+    // The playing live channel as a favorite reference (empty without a channel record).
+    Q_PROPERTY(QVariantMap liveFavoriteRef READ liveFavoriteRef NOTIFY requestChanged)
+    Q_PROPERTY(QString liveFavoriteKey READ liveFavoriteKey NOTIFY requestChanged)
 
     Q_PROPERTY(qint64 position READ position NOTIFY positionChanged)   // microseconds
     Q_PROPERTY(qint64 duration READ duration NOTIFY durationChanged)   // microseconds
@@ -68,8 +80,37 @@ class PlayerSession : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString fit READ fit NOTIFY fitChanged) // "auto" or "fill"
     Q_PROPERTY(bool hardwareDecoding READ hardwareDecoding NOTIFY engineChanged)
     Q_PROPERTY(bool closed READ isClosed NOTIFY closedChanged)
+    // The controls' auto-hide is counting down.
+    Q_PROPERTY(bool hideTimerActive READ hideTimerActive NOTIFY hideTimerActiveChanged)
 
 public:
+    // What a key does in the player; the screen carries out the parts that move focus or
+    // change the window, the session the rest.
+    enum KeyAction {
+        KeyNotHandled,
+        KeyOpenSwitcher,
+        // Focus to the control above; with none, the previous channel.
+        KeyFocusUpOrPreviousChannel,
+        KeyPreviousChannel,
+        KeyNextChannel,
+        KeyShowControls,
+        KeyTogglePlay,
+        KeyToggleMute,
+        KeyToggleFullScreen,
+    };
+    Q_ENUM(KeyAction)
+
+    struct KeyState {
+        bool switcherOpen = false;
+        bool controlsVisible = true;
+        bool liveWithChannelList = false;
+    };
+
+    // The key map, for a key press: remote keys first (arrows, select), then the desktop
+    // extras (Space, F, M) for keys the remote map leaves alone.
+    static KeyAction keyActionFor(const KeyState &state, int key, bool autoRepeat);
+    static bool isSelectKey(int key);
+
     // The engine for a buffer size in bytes; the session owns what it returns.
     using EngineFactory = std::function<PlayerEngine *(qint64 bufferBytes, QObject *parent)>;
 
@@ -83,6 +124,8 @@ public:
         // stopped (a live playlist that no longer advances never fails by itself): the
         // network time-out the session tunes libmpv with.
         int stallLimitMs = 20000;
+        // The controls hide after this long without a control action.
+        int hideControlsMs = 5000;
     };
 
     static constexpr int kResumeSlackSeconds = 5;
@@ -126,6 +169,12 @@ public:
     bool isLive() const { return m_request.kind == ContentKind::Live; }
     bool hasNextEpisode() const { return m_request.nextEpisode().has_value(); }
     int channelCount() const { return m_request.channels ? int(m_request.channels->size()) : 0; }
+    bool liveWithChannelList() const { return isLive() && channelCount() > 1; }
+    RecordListModelBase *channelsModel() const;
+    QString currentChannelId() const { return m_request.channel ? m_request.channel->streamId : QString(); }
+    QVariant currentCategoryId() const { return m_request.channel ? QVariant(m_request.channel->categoryId) : QVariant(); }
+    QVariantMap liveFavoriteRef() const;
+    QString liveFavoriteKey() const;
 
     qint64 position() const { return m_position; }
     qint64 duration() const { return m_duration; }
@@ -141,6 +190,8 @@ public:
     QString fit() const { return m_fit == VideoAspect::Fill ? QStringLiteral("fill") : QStringLiteral("auto"); }
     bool hardwareDecoding() const { return m_settings.preferHardwareDecoding; }
     bool isClosed() const { return m_closed; }
+    bool hideTimerActive() const { return m_hideTimer.isActive(); }
+    int hideTimerRemainingMs() const { return m_hideTimer.remainingTime(); }
     std::optional<qint64> resumeTarget() const { return m_resumeTarget; }
 
     // Creates the engine, tunes it and opens the request.
@@ -152,12 +203,38 @@ public:
     // "Retry": the current request again, from its own start position.
     Q_INVOKABLE void retry() { openMedia(m_request); }
     Q_INVOKABLE void setPlaying(bool play);
-    Q_INVOKABLE void togglePlaying() { setPlaying(!m_playing); }
+    // The control actions below also restart the controls' auto-hide.
+    Q_INVOKABLE void togglePlaying();
     Q_INVOKABLE void seek(qint64 positionUs);
     // Seconds back (negative) or forward from the current position, never before 0.
     Q_INVOKABLE void seekBy(int seconds);
     Q_INVOKABLE void toggleMute();
     Q_INVOKABLE void toggleFit();
+    // One step through the channel list, wrapping at both ends.
+    Q_INVOKABLE void nextChannel();
+    Q_INVOKABLE void previousChannel();
+    // Plays the channel at `row` of a live channel list model (the switcher's category), which
+    // becomes the list to step through; closes the switcher.
+    Q_INVOKABLE void switchToChannel(RecordListModelBase *channels, int row);
+    // Plays the channel at `row` of the request's own list (the channel list sheet).
+    Q_INVOKABLE void switchToListedChannel(int row);
+    // A new live request for the channel, the same list kept; nothing without an active source.
+    void switchChannel(const LiveChannel &channel, const PlayerRequest::Channels &channels);
+
+    // The controls' visibility: a tap shows or hides them, and the auto-hide starts again.
+    Q_INVOKABLE void toggleControls();
+    // Starts the 5 seconds again while the controls show; stops them otherwise.
+    Q_INVOKABLE void resetHideTimer();
+    // The auto-hide's time is up now (tests drive the timer with this instead of waiting).
+    Q_INVOKABLE void expireHideTimer();
+    // Carries out the session's part of a key press and says what the key does.
+    Q_INVOKABLE int handleKey(int key, bool autoRepeat);
+
+    // Track selector rows of one type ("video", "audio", "subtitle"), each { trackId, label, marked }.
+    Q_INVOKABLE QVariantList trackRows(const QString &type) const;
+    Q_INVOKABLE void selectTrack(const QString &type, const QString &id);
+    // A position or duration as the seek row shows it ("0:00", "1:02:03").
+    Q_INVOKABLE QString timeText(qint64 micros) const;
     Q_INVOKABLE void setError(const QString &text);
     // Saves progress unless live or the duration is unknown; errors are not reported.
     void saveProgress(bool finished = false, bool refreshList = true);
@@ -187,6 +264,7 @@ Q_SIGNALS:
     void switcherOpenChanged();
     void fitChanged();
     void closedChanged();
+    void hideTimerActiveChanged();
     // The screen should close (after exitPlayer).
     void exitRequested();
 
@@ -206,6 +284,9 @@ private:
     void onBuffering(bool buffering);
     // Starts the stall watch while the opened stream waits for data during play, else stops it.
     void watchForStall();
+    void stepChannel(int delta);
+    void onHideTimeout();
+    void setHideTimerRunning(bool run);
     bool streamHasOpened() const;
     qint64 now() const;
 
@@ -228,6 +309,8 @@ private:
     QList<QMetaObject::Connection> m_subscriptions;
     QTimer m_progressTimer;
     QTimer m_stallTimer;
+    QTimer m_hideTimer;
+    std::unique_ptr<RecordListModelBase> m_channelsModel;
     // The waits of the open in progress; replaced by every open.
     std::unique_ptr<QObject> m_waits;
     quint64 m_openGeneration = 0;

@@ -1,45 +1,73 @@
 import Telvora
 import QtQuick
 
-// The player's top row: back, and the title with its second line.
+// The player's top row: back, the "LIVE" badge, the title with its second line, and the
+// actions that apply (favorite heart, channel list, tracks, fit).
 FocusScope {
     id: bar
 
     property string title: ""
     property string subtitle: ""
+    property bool isLive: false
+    // undefined: no heart (no live channel record); otherwise whether it is a favorite.
+    property var isFavorite: undefined
+    property bool hasChannelList: false
+    readonly property var controls: [back, heart, list, tracks, fit]
+    readonly property alias tracksButton: tracks
+    readonly property alias channelListButton: list
 
     signal backClicked()
+    signal favoriteClicked()
+    signal channelListClicked()
+    signal tracksClicked()
+    signal fitClicked()
 
-    implicitHeight: 88
-
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.54) }
-            GradientStop { position: 1; color: "transparent" }
-        }
-    }
+    implicitHeight: 76
 
     Row {
+        id: row
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.margins: 16
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
         spacing: 12
 
-        AppIconButton {
+        PlayerRoundButton {
             id: back
             objectName: "playerBackButton"
             iconName: "arrowBack"
-            iconColor: "white"
             toolTipText: "Back"
-            focus: true
             anchors.verticalCenter: parent.verticalCenter
             onClicked: bar.backClicked()
         }
 
+        Rectangle {
+            id: liveBadge
+            objectName: "playerLiveBadge"
+            visible: bar.isLive
+            anchors.verticalCenter: parent.verticalCenter
+            width: liveText.implicitWidth + 12
+            height: liveText.implicitHeight + 4
+            radius: 4
+            color: "#E5484D"
+
+            Text {
+                id: liveText
+                anchors.centerIn: parent
+                text: "LIVE"
+                color: "white"
+                font.family: AppTextStyles.family
+                font.pixelSize: 11
+                font.weight: Font.ExtraBold
+            }
+        }
+
         Column {
-            width: parent.width - back.width - parent.spacing
+            id: texts
+            // Everything the other items of the row leave.
+            width: row.width - row.spacing * (actions.visibleCount + (liveBadge.visible ? 2 : 1))
+                   - back.width - (liveBadge.visible ? liveBadge.width : 0) - actions.width
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
 
@@ -48,7 +76,7 @@ FocusScope {
                 width: parent.width
                 text: bar.title
                 color: "white"
-                font.family: AppTextStyles.titleLarge.family
+                font.family: AppTextStyles.family
                 font.weight: Font.DemiBold
                 font.pixelSize: 17
                 elide: Text.ElideRight
@@ -61,10 +89,53 @@ FocusScope {
                 width: parent.width
                 text: bar.subtitle
                 color: Qt.rgba(1, 1, 1, 0.7)
-                font.family: AppTextStyles.bodyMedium.family
+                font.family: AppTextStyles.family
                 font.pixelSize: 12
                 elide: Text.ElideRight
                 maximumLineCount: 1
+            }
+        }
+
+        Row {
+            id: actions
+            readonly property int visibleCount: (heart.visible ? 1 : 0) + (list.visible ? 1 : 0) + 2
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
+
+            PlayerRoundButton {
+                id: heart
+                objectName: "playerFavoriteButton"
+                visible: bar.isFavorite !== undefined
+                iconName: "favorites"
+                filledIcon: bar.isFavorite === true
+                iconColor: bar.isFavorite === true ? "#E5484D" : "white"
+                toolTipText: bar.isFavorite === true ? "Remove from favorites" : "Add to favorites"
+                onClicked: bar.favoriteClicked()
+            }
+
+            PlayerRoundButton {
+                id: list
+                objectName: "playerChannelListButton"
+                visible: bar.hasChannelList
+                iconName: "list"
+                toolTipText: "Channels"
+                onClicked: bar.channelListClicked()
+            }
+
+            PlayerRoundButton {
+                id: tracks
+                objectName: "playerTracksButton"
+                iconName: "subtitles"
+                toolTipText: "Audio and subtitles"
+                onClicked: bar.tracksClicked()
+            }
+
+            PlayerRoundButton {
+                id: fit
+                objectName: "playerFitButton"
+                iconName: "aspectRatio"
+                toolTipText: "Fit"
+                onClicked: bar.fitClicked()
             }
         }
     }

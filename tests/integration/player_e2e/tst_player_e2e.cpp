@@ -3,6 +3,7 @@
 #include "app/AppContainer.h"
 #include "core/router/Router.h"
 #include "data/repositories/ContentRepository.h"
+#include "data/models/Category.h"
 #include "state/ActiveSourceNotifier.h"
 #include "state/ContinueWatchingNotifier.h"
 #include "state/PlayerLauncher.h"
@@ -11,6 +12,7 @@
 #include "support/TestFutures.h"
 
 #include <QImage>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -45,6 +47,21 @@ private:
     RealAppWindow m_app;
     AppContainer *m_container = nullptr;
     QQuickWindow *m_window = nullptr;
+
+    // A key pressed on the X server, as a keyboard would (xdotool through XTEST).
+    static bool xkey(const char *key)
+    {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)});
+        const bool ok = xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+        QTest::qWait(150);
+        return ok;
+    }
+
+    void shot(const QString &name) const
+    {
+        m_window->grabWindow().save(QDir::temp().filePath(name));
+    }
 
     QQuickItem *currentPage(const QString &name) const { return m_app.currentPage(name); }
 
@@ -153,6 +170,99 @@ private Q_SLOTS:
         QTest::keyClick(m_window, Qt::Key_Space);
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 10000);
         QVERIFY(!m_container->continueWatching().progressFor(request.progressKey));
+    }
+
+    // The keyboard alone, through the X server: a live channel opened with its channel list, Down
+    // zaps, the track selector opens and closes, Left opens the switcher, Enter there plays
+    // another channel, Escape leaves the player.
+    void liveChannelByKeyboardOnly()
+    {
+        Router &router = m_container->router();
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 120000);
+        const ActiveSource &source = *m_container->activeSource().current();
+        const auto categories = outcome(m_container->contentRepository().getCategories(source, ContentKind::Live));
+        QVERIFY(categories && !categories->empty());
+        PlayerRequest::Channels channels;
+        for (const Category &category : *categories) {
+            auto list = outcome(m_container->contentRepository().getLiveChannels(source, category.id));
+            if (list && list->size() >= 4) {
+                channels = std::make_shared<const std::vector<LiveChannel>>(*list);
+                break;
+            }
+        }
+        QVERIFY(channels);
+        openPlayer(router, liveChannelRequest(source, (*channels)[0], channels));
+        QCOMPARE(router.path(), QStringLiteral("/player/live"));
+
+        QQuickItem *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = currentPage(QStringLiteral("playerScreen"))), 10000);
+        QObject *session = screen->property("session").value<QObject *>();
+        auto *title = screen->findChild<QQuickItem *>(QStringLiteral("playerTitle"));
+        auto *playPause = screen->findChild<QQuickItem *>(QStringLiteral("playerPlayPauseButton"));
+        auto *tracks = screen->findChild<QQuickItem *>(QStringLiteral("playerTracksButton"));
+        QVERIFY(session && title && playPause && tracks);
+        const auto playingWell = [session] {
+            return session->property("playing").toBool() && !session->property("buffering").toBool()
+                   && session->property("position").toLongLong() > 0;
+        };
+        m_window->requestActivate();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->isActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(playingWell(), 40000);
+        QTRY_VERIFY_WITH_TIMEOUT(playPause->hasActiveFocus(), 5000);
+        QCOMPARE(title->property("text").toString(), (*channels)[0].name);
+        QTest::qWait(400); // the overlay's fade-in ends before the picture is kept for a look
+        shot(QStringLiteral("telvora-player-overlay.png"));
+        QObject *engine = session->property("engine").value<QObject *>();
+
+        // Down zaps to the next channel on the same engine, and a new picture comes.
+        QVERIFY(xkey("Down"));
+        QTRY_COMPARE_WITH_TIMEOUT(title->property("text").toString(), (*channels)[1].name, 5000);
+        QCOMPARE(session->property("engine").value<QObject *>(), engine);
+        QTRY_VERIFY_WITH_TIMEOUT(playingWell(), 40000);
+        QImage frame;
+        QTRY_VERIFY_WITH_TIMEOUT((frame = m_window->grabWindow(),
+                                  litShare(frame, QRect(QPoint(0, frame.height() / 3), QSize(frame.width(), frame.height() / 3))) > 0.05),
+                                 15000);
+
+        // Up to the top bar, along it to the tracks button, Enter opens the track selector. The
+        // controls hid while the channel started: Enter brings them back first.
+        if (!session->property("controlsVisible").toBool())
+            QVERIFY(xkey("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(playPause->hasActiveFocus(), 5000);
+        QVERIFY(xkey("Up"));
+        QCOMPARE(title->property("text").toString(), (*channels)[1].name);
+        for (int i = 0; i < 6 && !tracks->hasActiveFocus(); ++i)
+            QVERIFY(xkey(tracks->mapToScene(QPointF(0, 0)).x() > m_window->activeFocusItem()->mapToScene(QPointF(0, 0)).x()
+                             ? "Right" : "Left"));
+        QVERIFY(tracks->hasActiveFocus());
+        QVERIFY(xkey("Return"));
+        auto *selector = m_window->findChild<QQuickItem *>(QStringLiteral("trackSelector"));
+        QTRY_VERIFY_WITH_TIMEOUT(selector && selector->isVisible() && selector->hasActiveFocus(), 5000);
+        QTest::qWait(400);
+        shot(QStringLiteral("telvora-player-tracks.png"));
+        QVERIFY(xkey("Escape"));
+        QTRY_VERIFY_WITH_TIMEOUT(tracks->hasActiveFocus(), 5000);
+        QCOMPARE(router.path(), QStringLiteral("/player/live"));
+
+        // Left opens the switcher on the playing channel; Down and Enter play the one below it.
+        QVERIFY(xkey("Left"));
+        QTRY_VERIFY_WITH_TIMEOUT(session->property("switcherOpen").toBool(), 5000);
+        QQuickItem *switcher = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((switcher = screen->property("switcher").value<QQuickItem *>()), 5000);
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = switcher->findChild<QQuickItem *>(QStringLiteral("switcherChannelList"))), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(list->hasActiveFocus() && list->property("currentIndex").toInt() == 1, 10000);
+        QTest::qWait(400);
+        shot(QStringLiteral("telvora-player-switcher.png"));
+        QVERIFY(xkey("Down"));
+        QVERIFY(xkey("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(!session->property("switcherOpen").toBool(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(title->property("text").toString(), (*channels)[2].name, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(playingWell(), 40000);
+
+        // Escape leaves the player for the screen that opened it.
+        QVERIFY(xkey("Escape"));
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 10000);
     }
 };
 

@@ -3,6 +3,7 @@
 // test moves. Everything else about the session runs against the real engine elsewhere.
 #include "features/player/PlayerSession.h"
 #include "player/PlayerEngine.h"
+#include "ScriptedEngine.h"
 
 #include "core/utils/Futures.h"
 
@@ -11,51 +12,6 @@
 namespace {
 
 constexpr qint64 kSecond = 1000000;
-
-class ScriptedEngine : public PlayerEngine {
-public:
-    using PlayerEngine::PlayerEngine;
-
-    struct Open {
-        QString url;
-        std::optional<qint64> startUs;
-        bool play;
-    };
-    QList<Open> opens;
-    QList<qint64> seeks;
-    QStringList properties; // "name=value", in the order set
-
-    void open(const QString &url, std::optional<qint64> startUs, bool play) override
-    {
-        opens.append({url, startUs, play});
-        resetValues();
-    }
-    void pause() override { setPlaying(false); }
-    void unpause() override { setPlaying(true); }
-    void seek(qint64 positionUs) override { seeks.append(positionUs); }
-    void setVolume(int) override {}
-    void selectTrack(const PlayerTrack &) override {}
-    QFuture<void> setProperty(const QString &name, const QString &value) override
-    {
-        properties << name + QLatin1Char('=') + value;
-        if (name == QLatin1String("pause"))
-            setPlaying(value == QLatin1String("no"));
-        return Futures::readyVoid();
-    }
-    void stop() override { resetValues(); }
-    void dispose() override {}
-
-    // What libmpv would report.
-    void loaded(qint64 positionUs)
-    {
-        PlayerTracks tracks;
-        tracks.video.append(PlayerTrack{PlayerTrack::Type::Video, QStringLiteral("1"), {}, {}, {}, 640, 360, 25});
-        setTracks(tracks);
-        setPosition(positionUs);
-    }
-    void position(qint64 us) { setPosition(us); }
-    void duration(qint64 us) { setDuration(us); }
-};
 
 struct Harness {
     PlayerSession session;

@@ -1,0 +1,60 @@
+#pragma once
+
+// An engine the test scripts: it records what the session asks of it and publishes the values
+// a test hands it, exactly as the real engine publishes them.
+#include "core/utils/Futures.h"
+#include "player/PlayerEngine.h"
+
+#include <QStringList>
+
+class ScriptedEngine : public PlayerEngine {
+public:
+    using PlayerEngine::PlayerEngine;
+
+    struct Open {
+        QString url;
+        std::optional<qint64> startUs;
+        bool play;
+    };
+    QList<Open> opens;
+    QList<qint64> seeks;
+    QStringList properties; // "name=value", in the order set
+    QList<PlayerTrack> selected;
+
+    void open(const QString &url, std::optional<qint64> startUs, bool play) override
+    {
+        opens.append({url, startUs, play});
+        resetValues();
+    }
+    void pause() override { setPlaying(false); }
+    void unpause() override { setPlaying(true); }
+    void seek(qint64 positionUs) override { seeks.append(positionUs); }
+    void setVolume(int) override {}
+    void selectTrack(const PlayerTrack &track) override
+    {
+        selected.append(track);
+        setCurrentTrack(track);
+    }
+    QFuture<void> setProperty(const QString &name, const QString &value) override
+    {
+        properties << name + QLatin1Char('=') + value;
+        if (name == QLatin1String("pause"))
+            setPlaying(value == QLatin1String("no"));
+        return Futures::readyVoid();
+    }
+    void stop() override { resetValues(); }
+    void dispose() override {}
+
+    // What libmpv would report.
+    void loaded(qint64 positionUs)
+    {
+        PlayerTracks tracks;
+        tracks.video.append(PlayerTrack{PlayerTrack::Type::Video, QStringLiteral("1"), {}, {}, {}, 640, 360, 25});
+        setTracks(tracks);
+        setPosition(positionUs);
+    }
+    void position(qint64 us) { setPosition(us); }
+    void duration(qint64 us) { setDuration(us); }
+    void tracks(const PlayerTracks &tracks) { setTracks(tracks); }
+    void picture(QSize size) { setPictureSize(size); }
+};

@@ -1,0 +1,334 @@
+// The player's input rules: the key map (state x key -> action), the controls' auto-hide and
+// what restarts it, the switcher's back request, and the track selector's rows and labels,
+// against an engine scripted by the test. Zapping and the sheets on real media run in the Qt
+// Quick tests of the player.
+#include "features/player/PlayerSession.h"
+#include "features/player/TrackLabels.h"
+#include "ScriptedEngine.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using Action = PlayerSession::KeyAction;
+
+namespace {
+
+PlayerTrack track(PlayerTrack::Type type, const QString &id, const QString &title = {}, const QString &lang = {},
+                  const QString &codec = {}, int w = 0, int h = 0, double fps = 0)
+{
+    return PlayerTrack{type, id, title, lang, codec, w, h, fps};
+}
+
+LiveChannel channel(const QString &id)
+{
+    LiveChannel c;
+    c.streamId = id;
+    c.name = QStringLiteral("Channel ") + id;
+    c.categoryId = QStringLiteral("5");
+    return c;
+}
+
+struct Harness {
+    PlayerSession session;
+    ScriptedEngine *engine = nullptr;
+
+    explicit Harness(int hideMs = 3600000)
+    {
+        PlayerSession::Timings timings;
+        timings.hideControlsMs = hideMs;
+        session.setTimings(timings);
+        session.setEngineFactory([this](qint64, QObject *parent) {
+            engine = new ScriptedEngine(parent);
+            return engine;
+        });
+    }
+
+    bool start(PlayerRequest request)
+    {
+        session.setRequest(request);
+        session.start();
+        return QTest::qWaitFor([this] { return engine && !engine->opens.isEmpty(); }, 5000);
+    }
+
+    bool startMovie()
+    {
+        PlayerRequest request;
+        request.kind = ContentKind::Vod;
+        request.title = QStringLiteral("Film");
+        request.streamUrl = QStringLiteral("http://h/movie/u/p/7.mkv");
+        request.progressKey = QStringLiteral("vod:7");
+        return start(request);
+    }
+
+    bool startLive(int channels)
+    {
+        auto list = std::make_shared<std::vector<LiveChannel>>();
+        for (int i = 1; i <= channels; ++i)
+            list->push_back(channel(QString::number(i)));
+        PlayerRequest request;
+        request.kind = ContentKind::Live;
+        request.title = list->front().name;
+        request.streamUrl = QStringLiteral("http://h/live/u/p/1.ts");
+        request.channel = list->front();
+        request.channels = list;
+        return start(request);
+    }
+};
+
+} // namespace
+
+class TestPlayerInput : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void keyMap_data()
+    {
+        QTest::addColumn<bool>("switcherOpen");
+        QTest::addColumn<bool>("controlsVisible");
+        QTest::addColumn<bool>("liveWithList");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("autoRepeat");
+        QTest::addColumn<int>("action");
+
+        const auto row = [](const char *name, bool open, bool visible, bool live, int key, bool repeat, Action action) {
+            QTest::newRow(name) << open << visible << live << key << repeat << int(action);
+        };
+        // The switcher's own traversal takes every key.
+        row("switcher open: Left", true, false, true, Qt::Key_Left, false, PlayerSession::KeyNotHandled);
+        row("switcher open: Down", true, true, true, Qt::Key_Down, false, PlayerSession::KeyNotHandled);
+        row("switcher open: Space", true, true, true, Qt::Key_Space, false, PlayerSession::KeyNotHandled);
+        // Live with a channel list.
+        row("live, shown: Left opens the switcher", false, true, true, Qt::Key_Left, false, PlayerSession::KeyOpenSwitcher);
+        row("live, hidden: Left opens the switcher", false, false, true, Qt::Key_Left, false, PlayerSession::KeyOpenSwitcher);
+        row("live, shown: Up moves focus or zaps back", false, true, true, Qt::Key_Up, false,
+            PlayerSession::KeyFocusUpOrPreviousChannel);
+        row("live, shown: Down zaps on", false, true, true, Qt::Key_Down, false, PlayerSession::KeyNextChannel);
+        row("live, shown: Enter activates the focused control", false, true, true, Qt::Key_Return, false,
+            PlayerSession::KeyNotHandled);
+        row("live, shown: Select too", false, true, true, Qt::Key_Select, false, PlayerSession::KeyNotHandled);
+        row("live, shown: Right moves focus", false, true, true, Qt::Key_Right, false, PlayerSession::KeyNotHandled);
+        row("live, hidden: Up zaps back", false, false, true, Qt::Key_Up, false, PlayerSession::KeyPreviousChannel);
+        row("live, hidden: Down zaps on", false, false, true, Qt::Key_Down, false, PlayerSession::KeyNextChannel);
+        row("live, hidden: numpad Enter shows the controls", false, false, true, Qt::Key_Enter, false,
+            PlayerSession::KeyShowControls);
+        row("live, hidden: Right shows the controls", false, false, true, Qt::Key_Right, false,
+            PlayerSession::KeyShowControls);
+        row("live, hidden: Escape is the navigator's", false, false, true, Qt::Key_Escape, false,
+            PlayerSession::KeyNotHandled);
+        // A movie, or a live channel without a list to step through.
+        row("movie, shown: Up moves focus", false, true, false, Qt::Key_Up, false, PlayerSession::KeyNotHandled);
+        row("movie, shown: Left moves focus", false, true, false, Qt::Key_Left, false, PlayerSession::KeyNotHandled);
+        row("movie, shown: Enter activates", false, true, false, Qt::Key_Return, false, PlayerSession::KeyNotHandled);
+        row("movie, hidden: Enter shows the controls", false, false, false, Qt::Key_Return, false,
+            PlayerSession::KeyShowControls);
+        row("movie, hidden: Right shows the controls", false, false, false, Qt::Key_Right, false,
+            PlayerSession::KeyShowControls);
+        row("movie, hidden: Left does nothing", false, false, false, Qt::Key_Left, false, PlayerSession::KeyNotHandled);
+        row("movie, hidden: Down does nothing", false, false, false, Qt::Key_Down, false, PlayerSession::KeyNotHandled);
+        // Held keys: only Up and Down keep zapping.
+        row("live, hidden: held Down keeps zapping", false, false, true, Qt::Key_Down, true, PlayerSession::KeyNextChannel);
+        row("live, shown: held Up keeps going up", false, true, true, Qt::Key_Up, true,
+            PlayerSession::KeyFocusUpOrPreviousChannel);
+        row("live, hidden: held Left", false, false, true, Qt::Key_Left, true, PlayerSession::KeyNotHandled);
+        row("movie, hidden: held Enter", false, false, false, Qt::Key_Return, true, PlayerSession::KeyNotHandled);
+        row("movie, hidden: held Right", false, false, false, Qt::Key_Right, true, PlayerSession::KeyNotHandled);
+        row("movie, shown: held Up", false, true, false, Qt::Key_Up, true, PlayerSession::KeyNotHandled);
+        // Desktop keys, where the remote's map leaves them alone.
+        row("movie, shown: Space plays or pauses", false, true, false, Qt::Key_Space, false, PlayerSession::KeyTogglePlay);
+        row("live, hidden: Space plays or pauses", false, false, true, Qt::Key_Space, false, PlayerSession::KeyTogglePlay);
+        row("movie, hidden: M mutes", false, false, false, Qt::Key_M, false, PlayerSession::KeyToggleMute);
+        row("live, shown: F goes full screen", false, true, true, Qt::Key_F, false, PlayerSession::KeyToggleFullScreen);
+        row("held Space", false, true, false, Qt::Key_Space, true, PlayerSession::KeyNotHandled);
+        row("switcher open: M", true, false, true, Qt::Key_M, false, PlayerSession::KeyNotHandled);
+    }
+    void keyMap()
+    {
+        QFETCH(bool, switcherOpen);
+        QFETCH(bool, controlsVisible);
+        QFETCH(bool, liveWithList);
+        QFETCH(int, key);
+        QFETCH(bool, autoRepeat);
+        QFETCH(int, action);
+        const PlayerSession::KeyState state{switcherOpen, controlsVisible, liveWithList};
+        QCOMPARE(int(PlayerSession::keyActionFor(state, key, autoRepeat)), action);
+    }
+
+    // The session carries out its part of a key and reads the state from itself.
+    void keysDriveTheSession()
+    {
+        Harness h;
+        QVERIFY(h.startLive(3));
+        QVERIFY(h.session.liveWithChannelList());
+        QSignalSpy exits(&h.session, &PlayerSession::exitRequested);
+
+        QCOMPARE(h.session.handleKey(Qt::Key_Left, false), int(PlayerSession::KeyOpenSwitcher));
+        QVERIFY(h.session.switcherOpen());
+        QCOMPARE(h.session.handleKey(Qt::Key_Down, false), int(PlayerSession::KeyNotHandled));
+        // Back with the switcher open closes only the switcher.
+        h.session.back();
+        QVERIFY(!h.session.switcherOpen());
+        QCOMPARE(exits.size(), 0);
+
+        h.session.expireHideTimer();
+        QVERIFY(!h.session.controlsVisible());
+        QCOMPARE(h.session.handleKey(Qt::Key_Return, false), int(PlayerSession::KeyShowControls));
+        QVERIFY(h.session.controlsVisible());
+        QVERIFY(h.session.hideTimerActive());
+
+        QCOMPARE(h.session.handleKey(Qt::Key_M, false), int(PlayerSession::KeyToggleMute));
+        QVERIFY(h.session.muted());
+
+        h.session.back();
+        QCOMPARE(exits.size(), 1);
+    }
+
+    void aSingleChannelIsNotAListToStepThrough()
+    {
+        Harness h;
+        QVERIFY(h.startLive(1));
+        QVERIFY(!h.session.liveWithChannelList());
+        QCOMPARE(h.session.channelCount(), 1); // the list button and its sheet stay
+        QCOMPARE(h.session.handleKey(Qt::Key_Left, false), int(PlayerSession::KeyNotHandled));
+        QVERIFY(!h.session.switcherOpen());
+    }
+
+    void controlsHideWhenTheTimeIsUp()
+    {
+        Harness h(5000);
+        QVERIFY(h.startMovie());
+        QVERIFY(h.session.controlsVisible());
+        QVERIFY(h.session.hideTimerActive());
+        QVERIFY(h.session.hideTimerRemainingMs() > 4000);
+
+        h.session.expireHideTimer();
+        QVERIFY(!h.session.controlsVisible());
+        QVERIFY(!h.session.hideTimerActive());
+        // A control action while hidden starts no timer.
+        h.session.toggleMute();
+        QVERIFY(!h.session.hideTimerActive());
+
+        // A tap shows them with the timer running, another hides them with it stopped.
+        h.session.toggleControls();
+        QVERIFY(h.session.controlsVisible());
+        QVERIFY(h.session.hideTimerActive());
+        h.session.toggleControls();
+        QVERIFY(!h.session.controlsVisible());
+        QVERIFY(!h.session.hideTimerActive());
+
+        h.session.toggleControls();
+        h.session.close();
+        QVERIFY(!h.session.hideTimerActive());
+    }
+
+    void controlActionsStartTheTimerAgain_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::newRow("play/pause") << 0;
+        QTest::newRow("back 10 s") << 1;
+        QTest::newRow("seek bar") << 2;
+        QTest::newRow("mute") << 3;
+        QTest::newRow("fit") << 4;
+        QTest::newRow("next channel") << 5;
+        QTest::newRow("previous channel") << 6;
+    }
+    void controlActionsStartTheTimerAgain()
+    {
+        QFETCH(int, action);
+        Harness h;
+        QVERIFY(h.startLive(3));
+        // Shown without a running timer: only the action can start it.
+        h.session.expireHideTimer();
+        h.session.setControlsVisible(true);
+        QVERIFY(!h.session.hideTimerActive());
+        switch (action) {
+        case 0: h.session.togglePlaying(); break;
+        case 1: h.session.seekBy(-10); break;
+        case 2: h.session.seek(5000000); break;
+        case 3: h.session.toggleMute(); break;
+        case 4: h.session.toggleFit(); break;
+        case 5: h.session.nextChannel(); break;
+        case 6: h.session.previousChannel(); break;
+        }
+        QVERIFY(h.session.hideTimerActive());
+        QVERIFY(h.session.controlsVisible());
+    }
+
+    void trackLabels_data()
+    {
+        QTest::addColumn<PlayerTrack>("track");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QString>("label");
+        using T = PlayerTrack::Type;
+        QTest::newRow("video: size, rate, codec") << track(T::Video, "1", "Main", {}, "h264", 1920, 1080, 25) << QSize()
+                                                  << "1920x1080 \u00B7 25fps \u00B7 H264";
+        QTest::newRow("video: 29.97 fps rounds, no codec") << track(T::Video, "1", {}, {}, {}, 1280, 720, 29.97)
+                                                           << QSize() << "1280x720 \u00B7 30fps";
+        QTest::newRow("video auto: the picture's size") << PlayerTrack::automatic(T::Video) << QSize(640, 360) << "640x360";
+        QTest::newRow("video auto before a picture") << PlayerTrack::automatic(T::Video) << QSize() << "Track auto";
+        QTest::newRow("video: only a title") << track(T::Video, "3", "Angle 2") << QSize() << "Angle 2";
+        QTest::newRow("audio: title and language") << track(T::Audio, "1", "English", "eng") << QSize() << "English \u00B7 eng";
+        QTest::newRow("audio: language only") << track(T::Audio, "2", {}, "deu") << QSize() << "deu";
+        QTest::newRow("audio: neither") << track(T::Audio, "2") << QSize() << "Track 2";
+        QTest::newRow("audio none entry") << PlayerTrack::none(T::Audio) << QSize() << "Track no";
+        QTest::newRow("subtitle: title only") << track(T::Subtitle, "4", "Français") << QSize() << "Français";
+    }
+    void trackLabels()
+    {
+        QFETCH(PlayerTrack, track);
+        QFETCH(QSize, picture);
+        QFETCH(QString, label);
+        switch (track.type) {
+        case PlayerTrack::Type::Video:
+            QCOMPARE(TrackLabels::video(track, picture), label);
+            break;
+        case PlayerTrack::Type::Audio:
+            QCOMPARE(TrackLabels::audio(track), label);
+            break;
+        case PlayerTrack::Type::Subtitle:
+            QCOMPARE(TrackLabels::subtitle(track), label);
+            break;
+        }
+    }
+
+    // The columns through the session: which rows, which is marked, and a choice's effect.
+    void trackColumnsAndChoices()
+    {
+        Harness h;
+        QVERIFY(h.startMovie());
+        using T = PlayerTrack::Type;
+        PlayerTracks tracks;
+        tracks.video << track(T::Video, "1", {}, {}, "h264", 640, 360, 25);
+        tracks.audio << track(T::Audio, "1", "English", "eng") << track(T::Audio, "2");
+        tracks.subtitle << track(T::Subtitle, "1", "English", "eng");
+        h.engine->tracks(tracks);
+
+        const auto labels = [&h](const QString &type) {
+            QStringList out;
+            for (const QVariant &row : h.session.trackRows(type)) {
+                const QVariantMap map = row.toMap();
+                out << map.value("label").toString() + (map.value("marked").toBool() ? "*" : "");
+            }
+            return out;
+        };
+        QCOMPARE(labels("video"), (QStringList{"Track auto*", "640x360 \u00B7 25fps \u00B7 H264"}));
+        QCOMPARE(labels("audio"), (QStringList{"Track auto*", "Track no", "English \u00B7 eng", "Track 2"}));
+        // While subtitles are automatic, nothing is marked.
+        QCOMPARE(labels("subtitle"), (QStringList{"Off", "English \u00B7 eng"}));
+
+        h.session.selectTrack("subtitle", "no");
+        QCOMPARE(h.engine->selected.last().id, QStringLiteral("no"));
+        QCOMPARE(labels("subtitle"), (QStringList{"Off*", "English \u00B7 eng"}));
+        h.session.selectTrack("subtitle", "1");
+        QCOMPARE(labels("subtitle"), (QStringList{"Off", "English \u00B7 eng*"}));
+        h.session.selectTrack("audio", "2");
+        QCOMPARE(h.engine->selected.last().type, T::Audio);
+        QCOMPARE(labels("audio"), (QStringList{"Track auto", "Track no", "English \u00B7 eng", "Track 2*"}));
+        // An id the media does not have selects nothing.
+        const qsizetype before = h.engine->selected.size();
+        h.session.selectTrack("audio", "9");
+        QCOMPARE(h.engine->selected.size(), before);
+    }
+};
+
+QTEST_MAIN(TestPlayerInput)
+#include "tst_player_input.moc"
