@@ -212,14 +212,18 @@ Item {
             wait(400)
             const firstScreen = TestPanel.requestsFor("get_short_epg")
             verify(firstScreen < 450 / 4, "only the cards in view: " + firstScreen)
-            // A fast scroll to the end: only where it stopped.
+            // A scroll to the end whose steps come faster than the settle time, whatever the
+            // machine's speed: only where it stopped asks, once it has stood still.
+            s.channelList.settleMs = 600000
             grid.forceActiveFocus()
             for (let i = 0; i < 450 / grid.columns; ++i) {
                 keyClick(Qt.Key_Down)
                 wait(15)
             }
             compare(grid.currentIndex >= 444, true)
-            wait(700)
+            compare(TestPanel.requestsFor("get_short_epg"), firstScreen, "nothing settled on the way")
+            s.channelList.settleMs = 300
+            wait(900)
             const afterScroll = TestPanel.requestsFor("get_short_epg") - firstScreen
             verify(afterScroll > 0, "the cards where it stopped ask")
             // At most the cards that fit in view at once, however many rows it passed.
