@@ -73,8 +73,15 @@ FocusScope {
     Component.onCompleted: Qt.callLater(screen.focusTabs)
 
     onVisibleChanged: {
-        if (visible && !screen.activeFocus)
-            Qt.callLater(screen.focusTabs)
+        if (visible)
+            Qt.callLater(screen._focusIfLost)
+    }
+
+    // Back from a page above (details, the player), focus returns to where it was by itself;
+    // only when nothing in the screen has it, the default place takes it.
+    function _focusIfLost() {
+        if (screen.visible && !screen.activeFocus)
+            screen.focusTabs()
     }
 
     MediaRefOpener {

@@ -86,10 +86,16 @@ FocusScope {
     // Focus goes to the field once the screen is drawn, so a remote-control user can type at once.
     Component.onCompleted: Qt.callLater(screen.focusField)
 
-    // Coming back to the section with nothing focused in it: the field again.
     onVisibleChanged: {
-        if (visible && !screen.activeFocus)
-            Qt.callLater(screen.focusField)
+        if (visible)
+            Qt.callLater(screen._focusIfLost)
+    }
+
+    // Back from a page above (details, the player), focus returns to where it was by itself;
+    // only when nothing in the screen has it, the default place takes it.
+    function _focusIfLost() {
+        if (screen.visible && !screen.activeFocus)
+            screen.focusField()
     }
 
     Connections {
