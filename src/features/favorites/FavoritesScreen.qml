@@ -30,6 +30,8 @@ FocusScope {
     readonly property alias moviePage: moviePage
     readonly property alias seriesPage: seriesPage
     readonly property var pages: [channelPage, moviePage, seriesPage]
+    // The item that last had focus here (none once it is gone), for coming back to it.
+    property Item _lastFocused: null
 
     // Plays a favorite channel; nothing without an active source.
     function play(ref) {
@@ -77,11 +79,33 @@ FocusScope {
             Qt.callLater(screen._focusIfLost)
     }
 
-    // Back from a page above (details, the player), focus returns to where it was by itself;
-    // only when nothing in the screen has it, the default place takes it.
+    // Back from a page above (details, the player) or another section: focus returns to the
+    // item that last had it here, else to the selected tab.
     function _focusIfLost() {
-        if (screen.visible && !screen.activeFocus)
+        if (!screen.visible || screen.activeFocus)
+            return
+        const last = screen._lastFocused
+        if (last && last.visible && screen._contains(last))
+            last.forceActiveFocus(Qt.OtherFocusReason)
+        if (!screen.activeFocus)
             screen.focusTabs()
+    }
+
+    function _contains(item) {
+        for (let p = item; p; p = p.parent) {
+            if (p === screen)
+                return true
+        }
+        return false
+    }
+
+    Connections {
+        target: screen.Window.window
+        function onActiveFocusItemChanged() {
+            const item = screen.Window.activeFocusItem
+            if (item && screen._contains(item))
+                screen._lastFocused = item
+        }
     }
 
     MediaRefOpener {

@@ -28,6 +28,8 @@ FocusScope {
     readonly property alias moviesRow: moviesRow
     readonly property alias seriesRow: seriesRow
     // Top to bottom, the rows that are shown.
+    // The item that last had focus here (none once it is gone), for coming back to it.
+    property Item _lastFocused: null
     readonly property var shownRows: [liveRow, moviesRow, seriesRow].filter(row => row.visible)
 
     // Every change of the field: the query follows once typing pauses.
@@ -91,17 +93,33 @@ FocusScope {
             Qt.callLater(screen._focusIfLost)
     }
 
-    // Back from a page above (details, the player), focus returns to where it was by itself;
-    // only when nothing in the screen has it, the default place takes it.
+    // Back from a page above (details, the player) or another section: focus returns to the
+    // item that last had it here, else to the field.
     function _focusIfLost() {
-        if (screen.visible && !screen.activeFocus)
+        if (!screen.visible || screen.activeFocus)
+            return
+        const last = screen._lastFocused
+        if (last && last.visible && screen._contains(last))
+            last.forceActiveFocus(Qt.OtherFocusReason)
+        if (!screen.activeFocus)
             screen.focusField()
+    }
+
+    function _contains(item) {
+        for (let p = item; p; p = p.parent) {
+            if (p === screen)
+                return true
+        }
+        return false
     }
 
     Connections {
         target: screen.Window.window
         function onActiveFocusItemChanged() {
-            screen.ensureVisible(screen.Window.activeFocusItem)
+            const item = screen.Window.activeFocusItem
+            if (item && screen._contains(item))
+                screen._lastFocused = item
+            screen.ensureVisible(item)
         }
     }
 

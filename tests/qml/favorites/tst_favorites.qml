@@ -18,6 +18,12 @@ Item {
         }
     }
 
+    // Where focus goes while the screen is hidden (the page above takes it).
+    Item {
+        id: elsewhere
+        focus: false
+    }
+
     TestCase {
         id: test
         name: "Favorites"
@@ -123,6 +129,18 @@ Item {
             verify(s.tabBar.tabAt(0).activeFocus)
             keyClick(Qt.Key_Left)
             compare(s.currentTab, 0, "nothing before the first tab")
+
+            // Hidden (a details screen above) and shown again: back on the same card.
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Right)
+            const card = s.moviePage.grid.currentItem.card
+            verify(card.activeFocus)
+            s.visible = false
+            elsewhere.forceActiveFocus()
+            verify(!card.activeFocus)
+            s.visible = true
+            tryVerify(function () { return card.activeFocus }, 5000, "focus returns to the card")
         }
 
         function test_04_removing_data() {

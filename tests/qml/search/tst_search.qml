@@ -18,6 +18,12 @@ Item {
         }
     }
 
+    // Where focus goes while the screen is hidden (the page above takes it).
+    Item {
+        id: elsewhere
+        focus: false
+    }
+
     TestCase {
         id: test
         name: "Search"
@@ -277,6 +283,17 @@ Item {
             keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Up)
             verify(s.searchBar.field.activeFocus, "Up from the first row is the field")
+
+            // Hidden (a page above, another section) and shown again: back on the same card.
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            const card = s.moviesRow.list.itemAtIndex(1)
+            verify(card.activeFocus)
+            s.visible = false
+            elsewhere.forceActiveFocus()
+            verify(!card.activeFocus)
+            s.visible = true
+            tryVerify(function () { return card.activeFocus }, 5000, "focus returns to the card")
         }
 
         function test_08_signedOutChoosesNothing() {
