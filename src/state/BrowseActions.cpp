@@ -75,6 +75,57 @@ QVariant BrowseActions::resumeRequest(const QVariantMap &entry) const
     return QVariant::fromValue(request);
 }
 
+QVariant BrowseActions::mediaRefRequest(const QVariantMap &map) const
+{
+    const ActiveSource *source = activeSource();
+    const MediaRef ref = RecordFromVariant::mediaRef(map);
+    if (!source || ref.kind != ContentKind::Live || ref.id.isEmpty())
+        return {};
+    PlayerRequest request;
+    request.kind = ContentKind::Live;
+    request.title = ref.name;
+    request.subtitle = PlayerRequest::liveSubtitle();
+    request.imageUrl = ref.imageUrl;
+    // A reference stored with an empty address has none: the source builds it from the id.
+    const std::optional<QString> directUrl =
+        ref.directUrl && !ref.directUrl->isEmpty() ? ref.directUrl : std::nullopt;
+    request.streamUrl =
+        ContentRepository::rawStreamUrl(*source, directUrl, QStringLiteral("ts"), ref.id, ContentKind::Live);
+    request.containerExtension = QStringLiteral("mp4");
+    return QVariant::fromValue(request);
+}
+
+QVariantMap BrowseActions::detailsRecord(const QVariantMap &map) const
+{
+    const MediaRef ref = RecordFromVariant::mediaRef(map);
+    switch (ref.kind) {
+    case ContentKind::Vod: {
+        VodItem movie;
+        movie.streamId = ref.id;
+        movie.name = ref.name;
+        movie.categoryId = ref.categoryId;
+        movie.posterUrl = ref.imageUrl;
+        movie.rating = ref.rating;
+        movie.directUrl = ref.directUrl;
+        const QString extension = ref.containerExtension.value_or(QString());
+        movie.containerExtension = extension.isEmpty() ? QStringLiteral("mp4") : extension;
+        return toVariantMap(movie);
+    }
+    case ContentKind::Series: {
+        SeriesItem series;
+        series.seriesId = ref.id;
+        series.name = ref.name;
+        series.categoryId = ref.categoryId;
+        series.coverUrl = ref.imageUrl;
+        series.rating = ref.rating;
+        return toVariantMap(series);
+    }
+    case ContentKind::Live:
+        break;
+    }
+    return {};
+}
+
 void BrowseActions::syncActiveSourceContent() const
 {
     const StateContext *context = StateContext::current();

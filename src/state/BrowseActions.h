@@ -28,6 +28,13 @@ public:
     // The request that resumes a Continue Watching entry (a map of its fields) at its position;
     // the stream URL is built again from the playback id. Null without an active source.
     Q_INVOKABLE QVariant resumeRequest(const QVariantMap &entry) const;
+    // The request that plays a saved channel reference (a search result or a favorite, as a map
+    // of its roles) at once, without a channel list. Null without an active source or for a
+    // reference that is not a live channel.
+    Q_INVOKABLE QVariant mediaRefRequest(const QVariantMap &ref) const;
+    // What a details screen opens for a movie or series reference: the movie or series record
+    // as a map of its roles ("mp4" for a movie without an extension). Empty for a channel.
+    Q_INVOKABLE QVariantMap detailsRecord(const QVariantMap &ref) const;
     // Discards the cached catalogue of the active source and reloads every watched list.
     Q_INVOKABLE void syncActiveSourceContent() const;
 

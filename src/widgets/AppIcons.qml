@@ -7,6 +7,7 @@ import QtQuick
 QtObject {
     readonly property var glyphs: ({
         "search": { d: "M17 10.5A6.5 6.5 0 1 1 4 10.5A6.5 6.5 0 1 1 17 10.5ZM15.3 15.3L20.5 20.5" },
+        "searchOff": { d: "M17 10.5A6.5 6.5 0 1 1 4 10.5A6.5 6.5 0 1 1 17 10.5ZM15.3 15.3L20.5 20.5M20.5 3.5L3.5 20.5" },
         "close": { d: "M6 6L18 18M18 6L6 18" },
         "check": { d: "M5 12.5L10 17.5L19 7" },
         // Section icons: a `body` part is filled in the filled look (the selected section), a

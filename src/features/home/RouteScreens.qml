@@ -16,13 +16,13 @@ QtObject {
     readonly property Component home: Component { HomeScreen {} }
     readonly property Component liveTv: Component { LiveTvScreen {} }
     readonly property Component playerSettings: Component { PlayerSettingsScreen {} }
+    readonly property Component search: Component { SearchScreen {} }
+    readonly property Component favorites: Component { FavoritesScreen {} }
 
     // Sections whose screens come later show their title page.
     readonly property var titles: ({
         "/vod": { title: "Movies", iconName: "movies", leading: "none", subtitle: "Movies by category, sorted your way." },
         "/series": { title: "Series", iconName: "series", leading: "none", subtitle: "Series by category, with seasons and episodes." },
-        "/search": { title: "Search", iconName: "search", leading: "home", subtitle: "Channels, movies and series by name." },
-        "/favorites": { title: "Favorites", iconName: "favorites", leading: "home", subtitle: "The channels, movies and series you marked." },
         "/settings": { title: "Settings", iconName: "settings", leading: "home", subtitle: "Accounts, parental control, player and backup." },
         "/settings/profiles": { title: "Saved accounts", iconName: "settings", leading: "back" },
         "/settings/parental": { title: "Parental control", iconName: "settings", leading: "back" },
@@ -83,6 +83,10 @@ QtObject {
             return { component: screens.liveTv, properties: {} }
         case "/settings/player":
             return { component: screens.playerSettings, properties: {} }
+        case "/search":
+            return { component: screens.search, properties: {} }
+        case "/favorites":
+            return { component: screens.favorites, properties: {} }
         default:
             return _titlePage(entry)
         }
