@@ -81,18 +81,16 @@ QVariant BrowseActions::mediaRefRequest(const QVariantMap &map) const
     const MediaRef ref = RecordFromVariant::mediaRef(map);
     if (!source || ref.kind != ContentKind::Live || ref.id.isEmpty())
         return {};
-    PlayerRequest request;
-    request.kind = ContentKind::Live;
-    request.title = ref.name;
-    request.subtitle = PlayerRequest::liveSubtitle();
-    request.imageUrl = ref.imageUrl;
-    // A reference stored with an empty address has none: the source builds it from the id.
-    const std::optional<QString> directUrl =
-        ref.directUrl && !ref.directUrl->isEmpty() ? ref.directUrl : std::nullopt;
-    request.streamUrl =
-        ContentRepository::rawStreamUrl(*source, directUrl, QStringLiteral("ts"), ref.id, ContentKind::Live);
-    request.containerExtension = QStringLiteral("mp4");
-    return QVariant::fromValue(request);
+    // The channel as far as the reference knows it; an empty stored address counts as none, so
+    // the source builds it from the id.
+    LiveChannel channel;
+    channel.streamId = ref.id;
+    channel.name = ref.name;
+    channel.logoUrl = ref.imageUrl;
+    channel.categoryId = ref.categoryId;
+    if (ref.directUrl && !ref.directUrl->isEmpty())
+        channel.directUrl = ref.directUrl;
+    return QVariant::fromValue(liveChannelRequest(*source, channel, nullptr));
 }
 
 QVariantMap BrowseActions::detailsRecord(const QVariantMap &map) const
