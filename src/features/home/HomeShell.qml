@@ -31,10 +31,11 @@ FocusScope {
     // Selecting a destination: its section, or its first location when it is already shown.
     function select(index) {
         // Chosen from the sidebar by key: focus stays on the sidebar rather than moving to
-        // the section that comes up.
+        // the section that comes up. Back to Home (from a section without a sidebar too) lands
+        // on Home's entry, so the keyboard goes on from there on any form factor.
         const fromSidebar = shell.sidebar !== null && shell.sidebar.hasFocusedItem()
         Router.switchBranch(index)
-        if (fromSidebar || (index === 0 && shell.tv))
+        if (fromSidebar || index === 0)
             Qt.callLater(shell.focusCurrentSidebarItem)
     }
 

@@ -163,6 +163,10 @@ Item {
             compare(button.toolTipText, "Back to Home")
             mouseClick(button)
             compare(Router.location, "/home")
+            // Back on Home the keyboard goes on from Home's entry, on the desktop too.
+            tryVerify(function () { return sidebarItem(0).activeFocus }, 2000, "Home's entry has focus")
+            keyClick(Qt.Key_Down)
+            verify(sidebarItem(1).activeFocus)
         }
 
         function test_06_selectingWithKeysAndMouse() {
@@ -209,6 +213,7 @@ Item {
 
             keyClick(Qt.Key_Escape)
             compare(Router.location, "/home")
+            tryVerify(function () { return sidebarItem(0).activeFocus }, 2000, "Home's entry has focus")
             keyClick(Qt.Key_Escape)
             compare(Router.location, "/home")
             verify(Router.shellShown)
