@@ -4,6 +4,8 @@
 // (import TelvoraTest) is a local IPTV service the tests sign in to.
 #include "app/AppContainer.h"
 #include "data/services/StorageService.h"
+#include "state/ContinueWatchingNotifier.h"
+#include "state/RecordRoles.h"
 #include "support/QmlTestPanel.h"
 
 #include <QCoreApplication>
@@ -20,6 +22,22 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(TelvoraPlugin)
+
+// `TestStore` (import TelvoraTest): writes a progress entry as the player would on leaving, so
+// screens can be tested against saved positions.
+class QmlTestStore : public QObject {
+    Q_OBJECT
+public:
+    explicit QmlTestStore(AppContainer &container) : m_container(container) {}
+    // `entry` holds the roles of the Continue Watching model.
+    Q_INVOKABLE void saveProgress(const QVariantMap &entry)
+    {
+        m_container.continueWatching().saveProgress(RecordFromVariant::continueWatchingItem(entry));
+    }
+
+private:
+    AppContainer &m_container;
+};
 
 class Setup : public QObject {
     Q_OBJECT
@@ -39,6 +57,8 @@ public Q_SLOTS:
         m_container->registerWithQml();
         m_panel = std::make_unique<QmlTestPanel>();
         qmlRegisterSingletonInstance("TelvoraTest", 1, 0, "TestPanel", m_panel.get());
+        m_store = std::make_unique<QmlTestStore>(*m_container);
+        qmlRegisterSingletonInstance("TelvoraTest", 1, 0, "TestStore", m_store.get());
     }
 
     // The module's QML files are resources under qrc:/Telvora.
@@ -46,6 +66,7 @@ public Q_SLOTS:
 
     void cleanupTestCase()
     {
+        m_store.reset();
         m_panel.reset();
         m_container.reset();
         m_storage.reset();
@@ -57,6 +78,7 @@ private:
     std::unique_ptr<StorageService> m_storage;
     std::unique_ptr<AppContainer> m_container;
     std::unique_ptr<QmlTestPanel> m_panel;
+    std::unique_ptr<QmlTestStore> m_store;
 };
 
 int main(int argc, char **argv)

@@ -15,11 +15,13 @@ QtObject {
     readonly property Component player: Component { PlayerScreen {} }
     readonly property Component home: Component { HomeScreen {} }
     readonly property Component liveTv: Component { LiveTvScreen {} }
+    readonly property Component vod: Component { VodScreen {} }
+    readonly property Component series: Component { SeriesScreen {} }
+    readonly property Component vodDetails: Component { VodDetailsScreen {} }
+    readonly property Component seriesDetails: Component { SeriesDetailsScreen {} }
 
     // Sections whose screens come later show their title page.
     readonly property var titles: ({
-        "/vod": { title: "Movies", iconName: "movies", leading: "none", subtitle: "Movies by category, sorted your way." },
-        "/series": { title: "Series", iconName: "series", leading: "none", subtitle: "Series by category, with seasons and episodes." },
         "/search": { title: "Search", iconName: "search", leading: "home", subtitle: "Channels, movies and series by name." },
         "/favorites": { title: "Favorites", iconName: "favorites", leading: "home", subtitle: "The channels, movies and series you marked." },
         "/settings": { title: "Settings", iconName: "settings", leading: "home", subtitle: "Accounts, parental control, player and backup." },
@@ -27,9 +29,7 @@ QtObject {
         "/settings/parental": { title: "Parental control", iconName: "settings", leading: "back" },
         "/settings/player": { title: "Player settings", iconName: "settings", leading: "back" },
         "/settings/backup": { title: "Backup and restore", iconName: "settings", leading: "back" },
-        "/settings/about": { title: "About", iconName: "settings", leading: "back" },
-        "/vod-details": { title: "Movie", iconName: "movies", leading: "back" },
-        "/series-details": { title: "Series", iconName: "series", leading: "back" }
+        "/settings/about": { title: "About", iconName: "settings", leading: "back" }
     })
 
     function _titlePage(entry) {
@@ -81,6 +81,14 @@ QtObject {
             return { component: screens.home, properties: {} }
         case "/live":
             return { component: screens.liveTv, properties: {} }
+        case "/vod":
+            return { component: screens.vod, properties: {} }
+        case "/series":
+            return { component: screens.series, properties: {} }
+        case "/vod-details":
+            return { component: screens.vodDetails, properties: { item: entry.extra || {} } }
+        case "/series-details":
+            return { component: screens.seriesDetails, properties: { item: entry.extra || {} } }
         default:
             return _titlePage(entry)
         }
