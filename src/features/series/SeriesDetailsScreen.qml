@@ -15,7 +15,8 @@ FocusScope {
     // The season the user chose; undefined until then. Lives as long as the screen.
     property var chosenSeason: undefined
 
-    readonly property bool waiting: details.loading && !details.hasValue
+    // Until the first answer, whether it holds details or an error.
+    readonly property bool waiting: !details.hasValue && !details.hasError
     readonly property bool failed: !details.loading && details.hasError
     readonly property var info: details.hasValue && details.value.series ? details.value : ({})
     readonly property var series: info.series || screen.item
@@ -126,7 +127,7 @@ FocusScope {
             objectName: "factsRow"
             width: parent.width
             spacing: 18
-            visible: ratingChip.visible || genreChip.visible || dateChip.visible
+            visible: (screen.series.rating || 0) > 0 || !!screen.series.genre || !!screen.series.releaseDate
 
             MetaChip {
                 id: ratingChip

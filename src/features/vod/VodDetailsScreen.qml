@@ -13,7 +13,8 @@ FocusScope {
     // The movie as the list gave it (the route's record).
     property var item: ({})
 
-    readonly property bool waiting: details.loading && !details.hasValue
+    // Until the first answer, whether it holds details or an error.
+    readonly property bool waiting: !details.hasValue && !details.hasError
     readonly property bool failed: !details.loading && details.hasError
     readonly property var info: details.hasValue && details.value.item ? details.value : ({})
     // The details' refreshed record, else the list's.
@@ -100,7 +101,7 @@ FocusScope {
             objectName: "factsRow"
             width: parent.width
             spacing: 18
-            visible: children.length > 0 && (ratingChip.visible || genreChip.visible || dateChip.visible || durationChip.visible)
+            visible: (screen.movie.rating || 0) > 0 || !!screen.info.genre || !!screen.info.releaseDate || !!screen.info.duration
 
             MetaChip {
                 id: ratingChip

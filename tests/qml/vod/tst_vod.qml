@@ -316,12 +316,13 @@ Item {
         }
 
         function test_08_arrowDownScrollsWhereNothingIsBelow() {
-            const long = []
+            const lines = []
             for (let i = 0; i < 80; ++i)
-                long.push("A long line of plot number " + i + ".")
-            TestPanel.setAnswer("get_vod_info", JSON.stringify({ info: { name: "Long", plot: long.join("\n"), youtube_trailer: "t" },
+                lines.push("A long line of plot number " + i + ".")
+            TestPanel.setAnswer("get_vod_info", JSON.stringify({ info: { name: "Long", plot: lines.join("\n"), youtube_trailer: "t" },
                                                                  movie_data: { stream_id: 70 } }))
             const s = openDetails(movie(70, "Long"))
+            tryCompare(s, "waiting", false, 10000)
             tryVerify(function () { return s.playButton.activeFocus }, 10000)
             const flick = s.page.flickable
             // Right moves along the buttons; Down has no control below, so the page scrolls.
