@@ -36,7 +36,9 @@ FocusScope {
             else
                 _focusables(child, out)
         }
-        if (root.contentItem && root.contentItem !== root && kids.indexOf(root.contentItem) < 0 && root.contentItem.visible)
+        // The delegates of a list (the season chips) live in its content item; a control found
+        // twice does no harm.
+        if (root.contentItem && root.contentItem !== root && root.contentItem.visible && !root.activeFocusOnTab)
             _focusables(root.contentItem, out)
         return out
     }
@@ -160,7 +162,7 @@ FocusScope {
             id: column
             objectName: "detailsColumn"
             x: 40
-            y: page.headerHeight - 24
+            y: page.headerHeight + 8
             width: flick.width - 80
             spacing: 18
         }

@@ -61,6 +61,25 @@ FocusScope {
         resumeDialog.open()
     }
 
+    // Focus starts on the chosen season, else on the favorite button.
+    function focusFirst() {
+        if (screen.failed || screen.waiting)
+            return
+        if (screen.seasons.length > 0)
+            selector.focusChosen()
+        else
+            favoriteButton.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    onWaitingChanged: {
+        if (!waiting)
+            Qt.callLater(screen.focusFirst)
+    }
+    Component.onCompleted: {
+        if (!waiting)
+            Qt.callLater(screen.focusFirst)
+    }
+
     onFailedChanged: {
         if (failed)
             Qt.callLater(function () {

@@ -144,7 +144,6 @@ FocusScope {
                 objectName: "playButton"
                 text: screen.playLabel
                 icon.source: AppIcons.url("play", AppTheme.textOnPrimary, 2)
-                focus: true
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 onClicked: screen.handlePlayPressed()

@@ -122,6 +122,12 @@ Item {
             keyClick(Qt.Key_Return)
             compare(s.chosenSeason, 2)
             compare(tiles(s).map(t => t.heading), ["E1 · Return", "E2 · End"])
+            // Down leaves the chips for the first episode, Up comes back to the chosen chip.
+            keyClick(Qt.Key_Down)
+            verify(tiles(s)[0].activeFocus, "Down from the chips reaches the first episode")
+            keyClick(Qt.Key_Up)
+            verify(s.seasonSelector.currentItem.activeFocus)
+            compare(s.seasonSelector.currentItem.modelData.number, 2)
             // Details loaded again while the screen lives keep the season chosen.
             TestPanel.setAnswer("get_series_info", seriesInfo("Show, again"))
             s.detailsState.invalidate()
