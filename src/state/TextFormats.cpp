@@ -16,3 +16,8 @@ QString TextFormats::pluralize(qint64 count, const QString &singular, const QStr
 {
     return Formatters::pluralize(count, singular, plural.isEmpty() ? QString() : plural);
 }
+
+QString TextFormats::duration(qint64 seconds)
+{
+    return Formatters::duration(seconds);
+}

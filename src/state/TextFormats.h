@@ -16,6 +16,8 @@ public:
 
     Q_INVOKABLE static QString clock12(const QDateTime &dateTime);
     Q_INVOKABLE static QString calendarDate(const QDateTime &dateTime);
+    // "0:59", "2:05", "1:00:00"
+    Q_INVOKABLE static QString duration(qint64 seconds);
     // An empty plural adds "s".
     Q_INVOKABLE static QString pluralize(qint64 count, const QString &singular, const QString &plural = QString());
 };

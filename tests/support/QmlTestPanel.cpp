@@ -1,7 +1,7 @@
 #include "support/QmlTestPanel.h"
 
-#include "data/models/ContinueWatchingItem.h"
 #include "state/ContinueWatchingNotifier.h"
+#include "state/RecordRoles.h"
 
 #include <QUrlQuery>
 
@@ -115,18 +115,10 @@ Response QmlTestPanel::delayed(Response response, int extraMs) const
     return ms > 0 ? Response::delayed(std::move(response), ms) : response;
 }
 
-bool QmlTestPanel::saveProgress(const QVariantMap &fields)
+bool QmlTestPanel::saveProgress(const QVariantMap &entry)
 {
     if (!m_continueWatching)
         return false;
-    QVariantMap map = fields;
-    if (!map.contains(QStringLiteral("updatedAt")))
-        map.insert(QStringLiteral("updatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-    try {
-        m_continueWatching->saveProgress(ContinueWatchingItem::fromJson(map));
-    } catch (const std::exception &error) {
-        qWarning("QmlTestPanel: progress not saved: %s", error.what());
-        return false;
-    }
+    m_continueWatching->saveProgress(RecordFromVariant::continueWatchingItem(entry));
     return true;
 }

@@ -39,10 +39,10 @@ public:
     // Back to the panel's own answers.
     Q_INVOKABLE void resetAnswers();
 
-    // Saves a playback position as the player would (the fields of a stored progress entry;
-    // `updatedAt` defaults to now), so a screen can be tested with Continue Watching filled.
-    // False when the fields do not make an entry.
-    Q_INVOKABLE bool saveProgress(const QVariantMap &fields);
+    // Saves a playback position as the player would on leaving, so a screen can be tested
+    // against saved positions. `entry` holds the roles of the Continue Watching model (kind by
+    // name: "vod", "series"; `updatedAt` defaults to now). False without the state to save into.
+    Q_INVOKABLE bool saveProgress(const QVariantMap &entry);
     void setContinueWatching(ContinueWatchingNotifier *continueWatching) { m_continueWatching = continueWatching; }
 
 Q_SIGNALS:

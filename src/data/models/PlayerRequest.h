@@ -22,6 +22,10 @@ struct PlayerRequest {
     Q_GADGET
     // Read by the router to check that a player route carries something playable.
     Q_PROPERTY(QString streamUrl MEMBER streamUrl)
+    // Read by screens and their tests to see where a request starts.
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString progressKey MEMBER progressKey)
+    Q_PROPERTY(qint64 startPositionSeconds MEMBER startPositionSeconds)
 
 public:
     using Channels = std::shared_ptr<const std::vector<LiveChannel>>;

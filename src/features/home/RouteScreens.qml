@@ -18,18 +18,18 @@ QtObject {
     readonly property Component playerSettings: Component { PlayerSettingsScreen {} }
     readonly property Component search: Component { SearchScreen {} }
     readonly property Component favorites: Component { FavoritesScreen {} }
+    readonly property Component vod: Component { VodScreen {} }
+    readonly property Component series: Component { SeriesScreen {} }
+    readonly property Component vodDetails: Component { VodDetailsScreen {} }
+    readonly property Component seriesDetails: Component { SeriesDetailsScreen {} }
 
     // Sections whose screens come later show their title page.
     readonly property var titles: ({
-        "/vod": { title: "Movies", iconName: "movies", leading: "none", subtitle: "Movies by category, sorted your way." },
-        "/series": { title: "Series", iconName: "series", leading: "none", subtitle: "Series by category, with seasons and episodes." },
         "/settings": { title: "Settings", iconName: "settings", leading: "home", subtitle: "Accounts, parental control, player and backup." },
         "/settings/profiles": { title: "Saved accounts", iconName: "settings", leading: "back" },
         "/settings/parental": { title: "Parental control", iconName: "settings", leading: "back" },
         "/settings/backup": { title: "Backup and restore", iconName: "settings", leading: "back" },
-        "/settings/about": { title: "About", iconName: "settings", leading: "back" },
-        "/vod-details": { title: "Movie", iconName: "movies", leading: "back" },
-        "/series-details": { title: "Series", iconName: "series", leading: "back" }
+        "/settings/about": { title: "About", iconName: "settings", leading: "back" }
     })
 
     function _titlePage(entry) {
@@ -87,6 +87,14 @@ QtObject {
             return { component: screens.search, properties: {} }
         case "/favorites":
             return { component: screens.favorites, properties: {} }
+        case "/vod":
+            return { component: screens.vod, properties: {} }
+        case "/series":
+            return { component: screens.series, properties: {} }
+        case "/vod-details":
+            return { component: screens.vodDetails, properties: { item: entry.extra || {} } }
+        case "/series-details":
+            return { component: screens.seriesDetails, properties: { item: entry.extra || {} } }
         default:
             return _titlePage(entry)
         }

@@ -146,7 +146,7 @@ Item {
         function test_07_removeHistoryAsksThenClears() {
             const saved = [["vod:11", "Saved Movie"], ["vod:12", "Other Movie"]]
             for (let i = 0; i < saved.length; ++i) {
-                verify(TestPanel.saveProgress({ key: saved[i][0], kind: 1, title: saved[i][1],
+                verify(TestPanel.saveProgress({ key: saved[i][0], kind: "vod", title: saved[i][1],
                                                 playbackId: saved[i][0].slice(4), positionSeconds: 300,
                                                 durationSeconds: 3600 }))
             }

@@ -203,7 +203,7 @@ Item {
             const movies = shell().currentSectionPage()
             Router.push("/vod-details", { streamId: "10", name: "Night Train" })
             compare(Router.location, "/vod-details")
-            tryVerify(function () { return page() && page().title === "Night Train" }, 3000)
+            tryVerify(function () { return page() && page().objectName === "vodDetailsScreen" && page().item.name === "Night Train" }, 3000)
 
             keyClick(Qt.Key_Escape)
             compare(Router.location, "/vod")
@@ -267,9 +267,10 @@ Item {
             verify(left.activeFocus, "one step to the left")
             keyClick(Qt.Key_Left)
             verify(sidebarItem(2).activeFocus, "nothing left of it: the current section's item")
-            // Right goes back into the content.
+            // Right goes back into the content, where the Movies screen takes it: its selected
+            // category.
             keyClick(Qt.Key_Right)
-            verify(left.activeFocus)
+            tryVerify(function () { return p.sidebar !== null && p.sidebar.activeFocus }, 5000)
             // On the desktop the shell leaves the arrow to the page.
             s.tv = false
             right.forceActiveFocus()

@@ -1,0 +1,216 @@
+// The Movies screen on one category of many movies, in a real window: the real state container
+// signs in to a playlist account served from this process, the screen opens on the category,
+// then switches through the sort orders and scrolls the grid by key repeat. A small animation
+// keeps frames coming, so every gap between two frames is time the UI thread was busy.
+//
+//   bench_movie_grid [MOVIES]        (150000 by default; needs a display: Xvfb or a desktop)
+//
+// Prints the frame gaps while sorting and scrolling (worst and 99th percentile), the longest
+// wait from choosing an order to seeing it, and how long the screen took to show the grid.
+
+#include "app/AppContainer.h"
+#include "data/services/StorageService.h"
+#include "state/ActiveSourceNotifier.h"
+#include "state/ContentSortModel.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(TelvoraPlugin)
+
+namespace {
+
+// A playlist of `movies` movies in one group, with names that sort differently from their order.
+QByteArray playlist(int movies)
+{
+    static const char *words[] = {"Silent", "River", "Night", "Echo", "Storm", "Glass", "Iron", "Velvet",
+                                  "Harbor", "Ember", "Winter", "Golden", "Hollow", "Crimson", "Paper", "Signal"};
+    QByteArray out = "#EXTM3U\n";
+    out.reserve(qsizetype(movies) * 110);
+    quint32 seed = 12345;
+    for (int i = 1; i <= movies; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const QByteArray name = QByteArray(words[(seed >> 8) % 16]) + ' ' + words[(seed >> 16) % 16] + ' ' +
+                                QByteArray::number(int((seed >> 4) % 100000));
+        out += "#EXTINF:-1 group-title=\"Films\"," + name + "\nhttp://127.0.0.1:9/movie/u/p/" +
+               QByteArray::number(i) + ".mp4\n";
+    }
+    return out;
+}
+
+template <typename Ready>
+bool waitUntil(Ready ready, int timeoutMs = 180000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (ready() || deadline.hasExpired())
+            loop.quit();
+    });
+    poll.start(2);
+    if (!ready())
+        loop.exec();
+    return ready();
+}
+
+void spin(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[at];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    const int movies = argc > 1 ? std::max(1, std::atoi(argv[1])) : 150000;
+
+    const QByteArray body = playlist(movies);
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0)) {
+        std::fprintf(stderr, "cannot listen\n");
+        return 1;
+    }
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            auto request = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, request, &body] {
+                request->append(socket->readAll());
+                if (!request->contains("\r\n\r\n"))
+                    return;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: audio/x-mpegurl\r\nConnection: close\r\n"
+                              "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
+                socket->write(body);
+                socket->disconnectFromHost();
+            });
+        }
+    });
+
+    QTemporaryDir dir;
+    StorageService storage(dir.path());
+    storage.init();
+    AppContainer container(&storage, false);
+    container.registerWithQml();
+    ActiveSourceNotifier &active = container.activeSource();
+    waitUntil([&] { return active.hasValue(); });
+    auto signedIn = active.loginM3u(std::nullopt, QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(server.serverPort()),
+                                    QStringLiteral("Bench"));
+    if (!waitUntil([&] { return signedIn.isFinished(); }) || !active.signedIn()) {
+        std::fprintf(stderr, "sign-in failed: %s\n", qPrintable(active.error()));
+        return 1;
+    }
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QElapsedTimer opened;
+    opened.start();
+    engine.loadData(R"(
+        import QtQuick
+        import Telvora
+        Window {
+            width: 1600; height: 900; visible: true; color: "black"
+            property alias screen: screen
+            VodScreen { id: screen; anchors.fill: parent; focus: true }
+            // Keeps frames coming: a gap between two frames is the UI thread at work.
+            Rectangle {
+                width: 4; height: 4; color: "#010101"
+                NumberAnimation on x { from: 0; to: 40; duration: 1000; loops: Animation.Infinite }
+            }
+        })");
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    auto *screen = window->property("screen").value<QQuickItem *>();
+
+    const auto gridItem = [&] { return screen->property("grid").value<QQuickItem *>(); };
+    const auto sortedModel = [&]() -> ContentSortModel * {
+        QQuickItem *grid = gridItem();
+        return grid ? grid->property("sorted").value<ContentSortModel *>() : nullptr;
+    };
+    if (!waitUntil([&] { return sortedModel() && sortedModel()->rowCount() == movies; })) {
+        std::fprintf(stderr, "the grid did not show %d movies\n", movies);
+        return 1;
+    }
+    const double openMs = double(opened.nsecsElapsed()) / 1e6;
+    ContentSortModel *sorted = sortedModel();
+    QMetaObject::invokeMethod(gridItem(), "focusFirstCard");
+    spin(500);
+
+    // From here on every frame gap counts.
+    std::vector<double> gaps;
+    QElapsedTimer frameClock;
+    bool measuring = false;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (measuring && frameClock.isValid())
+            gaps.push_back(double(frameClock.nsecsElapsed()) / 1e6);
+        frameClock.restart();
+    }, Qt::DirectConnection);
+
+    // Key repeat, as a held Arrow Down (every 33 ms); the grid wraps back to the top at its end.
+    int keys = 0;
+    QTimer repeat;
+    QObject::connect(&repeat, &QTimer::timeout, window, [&] {
+        QKeyEvent press(QEvent::KeyPress, (keys / 60) % 2 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(window, &press);
+        ++keys;
+    });
+
+    measuring = true;
+    repeat.start(33);
+    double sortMs = 0;
+    for (const char *option : {"name", "rating", "playlistOrder", "dateAdded", "name"}) {
+        QElapsedTimer clock;
+        clock.start();
+        screen->setProperty("sortOption", QString::fromLatin1(option));
+        if (!waitUntil([&] { return !sorted->sorting(); })) {
+            std::fprintf(stderr, "sorting by %s did not finish\n", option);
+            return 1;
+        }
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        std::fprintf(stderr, "sort %s: %.1f ms\n", option, ms);
+        sortMs = std::max(sortMs, ms);
+        spin(1500);
+    }
+    spin(6000); // scrolling alone
+    repeat.stop();
+    measuring = false;
+
+    const double worst = gaps.empty() ? 0 : *std::max_element(gaps.begin(), gaps.end());
+    std::fprintf(stderr, "%zu frames, %d key repeats, grid shown after %.0f ms\n", gaps.size(), keys, openMs);
+    std::printf("RESULT bench=movie_grid items=%d worst_frame_ms=%.1f p99_frame_ms=%.1f sort_ms=%.1f open_ms=%.0f "
+                "frames=%zu keys=%d\n",
+                movies, worst, percentile(gaps, 0.99), sortMs, openMs, gaps.size(), keys);
+    return 0;
+}

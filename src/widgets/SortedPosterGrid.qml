@@ -1,0 +1,158 @@
+import Telvora
+import QtQuick
+
+// The posters of one category of movies or series in the chosen sort order, by the state of its
+// list: placeholders while it loads (or while a new list is sorted), the error with "Try again",
+// the empty state, else the grid. Sorting runs on a worker for big lists and the previous order
+// stays on screen until the new one is ready; cells are reused as the grid scrolls and posters
+// are decoded at the size they are shown. Enter on a card emits `chosen` with the item.
+//   SortedPosterGrid {
+//       listState: movies                   // VodItemsState or SeriesItemsState
+//       sortOption: screen.sortOption
+//       imageRole: "posterUrl"; placeholderIcon: "movies"; emptyTitle: "No movies in this category"
+//       onChosen: (item) => Router.push("/vod-details", item)
+//   }
+FocusScope {
+    id: posters
+
+    property var listState: null
+    property string sortOption: ContentSort.defaultOption
+    property string imageRole: "posterUrl"
+    property string placeholderIcon: "movies"
+    property string emptyTitle: ""
+    readonly property alias grid: grid
+    readonly property alias sorted: sorted
+    readonly property bool loading: !!listState && listState.loading
+    readonly property bool failed: !!listState && !loading && listState.hasError
+    readonly property bool empty: !!listState && !loading && !failed && listState.count === 0
+    readonly property bool shown: !!listState && !loading && !failed && sorted.count > 0
+
+    // Enter on a card: the item as a map of the list's roles.
+    signal chosen(var item)
+    // Left from the first column.
+    signal leftRequested()
+    // Escape or Back on a card.
+    signal backRequested()
+
+    function itemAt(row) {
+        const source = sorted.sourceRow(row)
+        return source >= 0 ? posters.listState.get(source) : null
+    }
+
+    function focusFirstCard() {
+        if (grid.count === 0 || !grid.visible)
+            return false
+        if (grid.currentIndex < 0 || grid.currentIndex >= grid.count)
+            grid.currentIndex = 0
+        grid.forceActiveFocus(Qt.TabFocusReason)
+        return true
+    }
+
+    function toTop() {
+        grid.currentIndex = 0
+        grid.positionViewAtBeginning()
+    }
+
+    ContentSortModel {
+        id: sorted
+        source: posters.listState ? posters.listState.model : null
+        sortOption: posters.sortOption
+        // A new order starts at the top.
+        onModelReset: Qt.callLater(posters.toTop)
+    }
+
+    Loader {
+        anchors.fill: parent
+        anchors.margins: 20
+        active: posters.loading || (!posters.failed && !posters.empty && sorted.count === 0 && sorted.sorting)
+        sourceComponent: ShimmerPosterGrid {
+            columnCount: 4
+            boxCount: 12
+            cellRatio: 0.62
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: posters.failed
+        focus: active
+        sourceComponent: ErrorState {
+            message: posters.listState.error
+            retryCallback: function () { posters.listState.invalidate() }
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: posters.empty
+        sourceComponent: EmptyState {
+            iconName: posters.placeholderIcon
+            title: posters.emptyTitle
+        }
+    }
+
+    ResponsivePosterGrid {
+        id: grid
+        objectName: "posterGrid"
+        anchors.fill: parent
+        anchors.leftMargin: 6
+        anchors.rightMargin: 6
+        visible: posters.shown
+        focus: visible
+        model: sorted
+        cellRatio: 0.62
+
+        Keys.onPressed: (event) => {
+            if (event.key !== Qt.Key_Escape && event.key !== Qt.Key_Back)
+                return
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                posters.backRequested()
+        }
+
+        delegate: FocusScope {
+            id: cell
+
+            required property int index
+            required property var model
+            readonly property alias card: card
+
+            width: grid.cellWidth
+            height: grid.cellHeight
+            z: activeFocus ? 2 : 0
+            focus: index === grid.currentIndex
+
+            onActiveFocusChanged: {
+                if (activeFocus && grid.currentIndex !== index)
+                    grid.currentIndex = index
+            }
+
+            PosterCard {
+                id: card
+                objectName: "posterCard"
+                x: grid.columnSpacing / 2
+                width: grid.cardWidth
+                height: grid.cardHeight
+                focus: true
+                title: cell.model.name || ""
+                imageUrl: cell.model[posters.imageRole] || ""
+                rating: cell.model.rating
+                placeholderIcon: posters.placeholderIcon
+                tapCallback: function () { posters.chosen(posters.itemAt(cell.index)) }
+
+                Keys.onLeftPressed: (event) => {
+                    if (cell.index % grid.columns === 0) {
+                        event.accepted = true
+                        posters.leftRequested()
+                    } else {
+                        event.accepted = false
+                    }
+                }
+                // The grid would wrap to the next row; the last column stops instead.
+                Keys.onRightPressed: (event) => {
+                    event.accepted = cell.index % grid.columns === grid.columns - 1 || cell.index === grid.count - 1
+                }
+            }
+        }
+    }
+}
