@@ -15,6 +15,11 @@ QtObject {
     readonly property Component player: Component { PlayerScreen {} }
     readonly property Component home: Component { HomeScreen {} }
     readonly property Component liveTv: Component { LiveTvScreen {} }
+    readonly property Component settings: Component { SettingsScreen {} }
+    readonly property Component profilesSettings: Component { ProfilesSettingsScreen {} }
+    readonly property Component parentalControl: Component { ParentalControlScreen {} }
+    readonly property Component backupRestore: Component { BackupRestoreScreen {} }
+    readonly property Component about: Component { AboutScreen {} }
 
     // Sections whose screens come later show their title page.
     readonly property var titles: ({
@@ -22,12 +27,7 @@ QtObject {
         "/series": { title: "Series", iconName: "series", leading: "none", subtitle: "Series by category, with seasons and episodes." },
         "/search": { title: "Search", iconName: "search", leading: "home", subtitle: "Channels, movies and series by name." },
         "/favorites": { title: "Favorites", iconName: "favorites", leading: "home", subtitle: "The channels, movies and series you marked." },
-        "/settings": { title: "Settings", iconName: "settings", leading: "home", subtitle: "Accounts, parental control, player and backup." },
-        "/settings/profiles": { title: "Saved accounts", iconName: "settings", leading: "back" },
-        "/settings/parental": { title: "Parental control", iconName: "settings", leading: "back" },
         "/settings/player": { title: "Player settings", iconName: "settings", leading: "back" },
-        "/settings/backup": { title: "Backup and restore", iconName: "settings", leading: "back" },
-        "/settings/about": { title: "About", iconName: "settings", leading: "back" },
         "/vod-details": { title: "Movie", iconName: "movies", leading: "back" },
         "/series-details": { title: "Series", iconName: "series", leading: "back" }
     })
@@ -81,6 +81,16 @@ QtObject {
             return { component: screens.home, properties: {} }
         case "/live":
             return { component: screens.liveTv, properties: {} }
+        case "/settings":
+            return { component: screens.settings, properties: {} }
+        case "/settings/profiles":
+            return { component: screens.profilesSettings, properties: {} }
+        case "/settings/parental":
+            return { component: screens.parentalControl, properties: {} }
+        case "/settings/backup":
+            return { component: screens.backupRestore, properties: {} }
+        case "/settings/about":
+            return { component: screens.about, properties: {} }
         default:
             return _titlePage(entry)
         }
