@@ -33,15 +33,25 @@ QString BackupRestore::suggestedFileName()
     return BackupService::defaultFileName;
 }
 
+namespace {
+
+// The documents folder, or the home folder where there is none yet.
+QString startPath()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+} // namespace
+
 QUrl BackupRestore::startFolder()
 {
-    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    return QUrl::fromLocalFile(startPath());
 }
 
 QUrl BackupRestore::suggestedFile()
 {
-    return QUrl::fromLocalFile(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                   .filePath(suggestedFileName()));
+    return QUrl::fromLocalFile(QDir(startPath()).filePath(suggestedFileName()));
 }
 
 QString BackupRestore::restoredMessage(int passwords)

@@ -14,7 +14,8 @@
 class BackupRestore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString suggestedFileName READ suggestedFileName CONSTANT)
-    // Where the save dialog starts: "telvora-backup.json" in the user's documents folder.
+    // Where the save dialog starts: "telvora-backup.json" in the user's documents folder (the
+    // home folder where there is none).
     Q_PROPERTY(QUrl suggestedFile READ suggestedFile CONSTANT)
     Q_PROPERTY(QUrl startFolder READ startFolder CONSTANT)
     QML_ELEMENT

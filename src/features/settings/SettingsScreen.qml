@@ -9,10 +9,11 @@ SettingsPage {
     objectName: "settingsScreen"
     title: "Settings"
     leading: "home"
-    initialFocus: tiles.itemAt(0)
+    initialFocus: tiles.count > 0 ? tiles.itemAt(0) : null
 
     readonly property bool signedIn: ActiveSourceState.signedIn
     readonly property var profile: ActiveSourceState.profile
+    readonly property alias signOutDialog: signOutDialog
 
     readonly property var destinations: [
         { title: "Manage accounts", line: "Add, switch, or remove saved accounts", route: "/settings/profiles", icon: "switchAccount" },

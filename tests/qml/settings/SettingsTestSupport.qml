@@ -7,6 +7,9 @@ import QtTest
 Item {
     id: support
 
+    // The TestCase that uses these helpers.
+    property TestCase test: null
+
     property var messages: []
 
     function clearMessages() {
@@ -30,9 +33,13 @@ Item {
         if (item.objectName === name)
             out.push(item)
         const kids = item.children || []
-        for (let i = 0; i < kids.length; ++i)
+        let contentIsChild = false
+        for (let i = 0; i < kids.length; ++i) {
+            contentIsChild = contentIsChild || kids[i] === item.contentItem
             findAll(kids[i], name, out)
-        if (item.contentItem && item.contentItem !== item && kids.indexOf(item.contentItem) < 0)
+        }
+        // Popups and controls keep their content outside `children`.
+        if (item.contentItem && item.contentItem !== item && !contentIsChild)
             findAll(item.contentItem, name, out)
         return out
     }
@@ -40,6 +47,15 @@ Item {
     function find(item, name) {
         const all = findAll(item, name, [])
         return all.length > 0 ? all[0] : null
+    }
+
+    // A page puts focus on its first control once it is shown; keys sent before that would
+    // race with it.
+    function waitForInitialFocus(page) {
+        test.tryVerify(function () {
+            const item = page.Window.activeFocusItem
+            return item !== null && item !== page
+        }, 3000, "the page focuses its first control")
     }
 
     function profileIds() {

@@ -2,7 +2,6 @@ import Telvora
 import QtQuick
 import QtTest
 import TelvoraTest
-import Qt.labs.platform as Platform
 
 // Backup and restore through the screen, over the real stores and keyring: a backup restores
 // accounts with their passwords and favorites; a broken or foreign file changes nothing.
@@ -13,6 +12,7 @@ Item {
 
     SettingsTestSupport {
         id: support
+        test: test
     }
 
     Component {
@@ -21,6 +21,11 @@ Item {
             width: root.width
             height: root.height
         }
+    }
+
+    // Where the save dialog suggests to write.
+    BackupRestore {
+        id: suggestion
     }
 
     // Reads a saved password the way the edit form does.
@@ -40,11 +45,6 @@ Item {
         when: windowShown
 
         readonly property string runId: Date.now() + "-" + Math.floor(Math.random() * 1e9)
-        readonly property string tempFolder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.TempLocation)
-
-        function tempFile(name) {
-            return test.tempFolder + "/telvora-settings-" + test.runId + "-" + name
-        }
 
         function fixture(name) {
             return Qt.resolvedUrl("fixtures/" + name)
@@ -53,6 +53,7 @@ Item {
         function open() {
             const screen = createTemporaryObject(screenComponent, root)
             screen.forceActiveFocus()
+            support.waitForInitialFocus(screen)
             return screen
         }
 
@@ -73,13 +74,18 @@ Item {
             return keys.sort()
         }
 
-        // Runs the export through the screen's save dialog, answering it with `url`.
+        // Runs the export through the screen's save dialog: accepts the file it suggests, or
+        // answers with `url` as if the user had chosen that file.
         function exportTo(screen, url) {
             support.clearMessages()
             screen.startExport()
             tryCompare(screen.saveDialog, "visible", true, 10000)
-            screen.saveDialog.close()
-            screen.saveChosen(url)
+            if (url === undefined) {
+                screen.saveDialog.accept()
+            } else {
+                screen.saveChosen(url)
+                screen.saveDialog.close()
+            }
             tryVerify(function () { return support.messages.length > 0 && !screen.busy }, 10000)
             return support.lastMessage()
         }
@@ -107,8 +113,9 @@ Item {
             const favorites = favoriteKeys()
             verify(favorites.length > 0)
             const s = open()
-            const path = tempFile("backup.json")
-            const saved = exportTo(s, "file://" + path)
+            const path = suggestion.suggestedFile.toString().replace(/^file:\/\//, "")
+            verify(path.endsWith("/telvora-backup.json"), path)
+            const saved = exportTo(s)
             compare(saved.text, "Backup saved to " + path)
             compare(saved.failure, false)
 
@@ -152,7 +159,7 @@ Item {
 
         function test_03_exportFailureIsReported() {
             const s = open()
-            const answer = exportTo(s, "file://" + tempFile("no-such-folder") + "/backup.json")
+            const answer = exportTo(s, "file:///no-such-folder-" + test.runId + "/backup.json")
             verify(answer.text.indexOf("Export failed: ") === 0, answer.text)
             compare(answer.failure, true)
             verify(support.find(s, "exportButton").enabled)

@@ -12,6 +12,7 @@ Item {
 
     SettingsTestSupport {
         id: support
+        test: test
     }
 
     Component {
@@ -38,6 +39,7 @@ Item {
         function open(component) {
             const screen = createTemporaryObject(component, root)
             screen.forceActiveFocus()
+            support.waitForInitialFocus(screen)
             return screen
         }
 
@@ -119,7 +121,7 @@ Item {
             const accounts = support.profileIds()
             const s = open(hubComponent)
             const button = support.find(s, "signOutButton")
-            const dialog = support.find(s, "signOutDialog")
+            const dialog = s.signOutDialog
             button.forceActiveFocus()
             keyClick(Qt.Key_Return)
             tryCompare(dialog, "opened", true, 3000)

@@ -12,6 +12,7 @@ Item {
 
     SettingsTestSupport {
         id: support
+        test: test
     }
 
     Component {
@@ -42,6 +43,7 @@ Item {
         function open() {
             const screen = createTemporaryObject(screenComponent, root)
             screen.forceActiveFocus()
+            support.waitForInitialFocus(screen)
             return screen
         }
 

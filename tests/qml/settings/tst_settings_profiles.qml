@@ -12,6 +12,7 @@ Item {
 
     SettingsTestSupport {
         id: support
+        test: test
     }
 
     Component {
@@ -42,6 +43,7 @@ Item {
         function open() {
             const screen = createTemporaryObject(screenComponent, root)
             screen.forceActiveFocus()
+            support.waitForInitialFocus(screen)
             return screen
         }
 
@@ -136,7 +138,7 @@ Item {
             // Right from the card reaches Edit, then Remove.
             row.card.forceActiveFocus()
             keyClick(Qt.Key_Right)
-            verify(row.editButton.activeFocus)
+            verify(row.editButton.activeFocus, "Right goes from the card to Edit: " + s.Window.activeFocusItem)
             keyClick(Qt.Key_Return)
             let page = lastSettingsPage()
             compare(page.kind, "screen")
@@ -156,14 +158,15 @@ Item {
         }
 
         function test_05_syncReloadsTheActiveCatalogue() {
-            signInXtream("Living room")
+            compare(ActiveSourceState.profile.name, "Kitchen list")
             const watch = createTemporaryObject(watchComponent, root)
             tryVerify(function () { return watch.hasValue }, 10000)
-            const before = TestPanel.requestsFor("get_live_categories")
+            const before = TestPanel.playlistDownloads
             const s = open()
             mouseClick(support.find(s, "syncButton"))
             compare(support.lastMessage().text, "Syncing Live TV, Movies, and Series…")
-            tryVerify(function () { return TestPanel.requestsFor("get_live_categories") > before }, 10000)
+            // The playlist is downloaded again for the list that is watched.
+            tryVerify(function () { return TestPanel.playlistDownloads > before }, 10000)
         }
 
         function test_06_removeAsksFirst_data() {

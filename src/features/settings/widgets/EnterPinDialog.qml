@@ -34,10 +34,8 @@ AppDialog {
         dialog._verified = false
     }
     onOpened: pin.forceActiveFocus()
-    onClosed: {
-        pin.clear()
-        dialog.finished(dialog._verified)
-    }
+    onAboutToHide: pin.clear()
+    onClosed: dialog.finished(dialog._verified)
 
     ParentalPinCheck {
         id: check

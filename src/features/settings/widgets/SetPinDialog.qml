@@ -38,8 +38,8 @@ AppDialog {
         dialog.error = ""
     }
     onOpened: newPin.forceActiveFocus()
-    // The PIN does not stay in the fields once the dialog is gone.
-    onClosed: {
+    // The PIN does not stay in the fields once the dialog goes.
+    onAboutToHide: {
         newPin.clear()
         confirmPin.clear()
     }
