@@ -2,6 +2,7 @@ import Telvora
 import QtQuick
 import QtTest
 import TelvoraTest
+import TelvoraSettingsTest
 
 // Manage accounts over the real account state and keyring: the rows, switching, add and edit
 // pages, removal, sync and the empty list.
@@ -27,6 +28,10 @@ Item {
     Component {
         id: watchComponent
         LiveCategoriesState {}
+    }
+
+    KeyringDelay {
+        id: keyring
     }
 
     SignalSpy {
@@ -127,6 +132,30 @@ Item {
             tryVerify(function () { return support.find(s.rowAt(1), "activeTag").visible }, 3000)
             verify(!support.find(s.rowAt(0), "activeTag").visible)
             compare(JustSignedInState.value, true, "a switch goes through the media sync")
+            JustSignedInState.value = false
+        }
+
+        function test_03b_failedSwitchSaysWhyAndKeepsTheList() {
+            compare(ActiveSourceState.profile.name, "Kitchen list")
+            const s = open()
+            tryCompare(s, "rowCount", 2, 5000)
+            const target = rowNamed(s, "Living room")
+            // The Xtream account's password cannot be read: the keyring answers too late.
+            keyring.slowDown(1500, 150)
+            target.card.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryVerify(function () { return support.messages.length > 0 }, 10000)
+            keyring.restore()
+            compare(support.lastMessage().text, "Sign-in failed. Please try again.")
+            tryVerify(function () { return !ActiveSourceState.loading }, 5000)
+            compare(ActiveSourceState.profile.name, "Kitchen list", "still on the account it was on")
+            compare(s.rowCount, 2)
+            tryVerify(function () {
+                const kept = rowNamed(s, "Kitchen list")
+                const failed = rowNamed(s, "Living room")
+                return kept !== null && failed !== null && support.find(kept, "activeTag").visible
+                        && !support.find(failed, "activeTag").visible
+            }, 3000, "the ACTIVE tag stays on the account in use")
             JustSignedInState.value = false
         }
 
