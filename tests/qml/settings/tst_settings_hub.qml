@@ -104,6 +104,13 @@ Item {
             const s = open(hubComponent)
             // Focus starts on the first tile; Down walks the tiles in order.
             tryVerify(function () { return tile(s, "/settings/profiles").activeFocus }, 3000)
+            // Up from the top reaches Back to Home and stops there, without wrapping round.
+            keyClick(Qt.Key_Up)
+            verify(support.find(s, "backToHome").activeFocus)
+            keyClick(Qt.Key_Up)
+            verify(support.find(s, "backToHome").activeFocus, "Up at the top stays at the top")
+            keyClick(Qt.Key_Down)
+            verify(tile(s, "/settings/profiles").activeFocus)
             for (let i = 0; i < data.index; ++i)
                 keyClick(Qt.Key_Down)
             verify(tile(s, data.route).activeFocus, "Down reaches " + data.route)

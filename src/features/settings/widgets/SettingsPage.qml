@@ -20,8 +20,17 @@ FocusScope {
     readonly property alias contentColumn: column
     readonly property real contentWidth: column.width
 
+    // The control that had focus when the page was left for one pushed above it.
+    property Item _lastFocused: null
+
+    function _usable(item) {
+        return item !== null && item.visible && item.enabled && page._inside(item)
+    }
+
     function focusInitial() {
-        if (page.initialFocus && page.initialFocus.visible && page.initialFocus.enabled)
+        if (page._lastFocused && page._usable(page._lastFocused))
+            page._lastFocused.forceActiveFocus(Qt.TabFocusReason)
+        else if (page.initialFocus && page.initialFocus.visible && page.initialFocus.enabled)
             page.initialFocus.forceActiveFocus(Qt.TabFocusReason)
         else
             page._step(page, true)
@@ -38,9 +47,14 @@ FocusScope {
     // Moves focus to the next (or previous) control of this page; false at the page's end.
     function _step(from, forward) {
         let next = from.nextItemInFocusChain(forward)
-        // Only the page's own controls: the chain goes on into the rest of the window.
+        const fromY = from === page ? -1 : from.mapToItem(page, 0, 0).y
+        // Only the page's own controls, and no wrapping round from one end to the other: the
+        // chain goes on into the rest of the window.
         for (let guard = 0; next && guard < 200; ++guard) {
             if (!page._inside(next))
+                return false
+            const y = next.mapToItem(page, 0, 0).y
+            if (from !== page && (forward ? y < fromY : y > fromY))
                 return false
             if (next !== from && next.visible && next.enabled && next.activeFocusOnTab) {
                 next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
@@ -86,7 +100,10 @@ FocusScope {
         ignoreUnknownSignals: true
 
         function onActiveFocusItemChanged() {
-            page.reveal(page.Window.activeFocusItem)
+            const item = page.Window.activeFocusItem
+            if (item && item !== page && page._inside(item) && item.activeFocusOnTab)
+                page._lastFocused = item
+            page.reveal(item)
         }
     }
 
