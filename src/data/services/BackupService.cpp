@@ -163,6 +163,11 @@ QFuture<int> BackupService::importFromJsonString(const QString &text)
         if (parsed.metaType().id() != QMetaType::QVariantMap)
             throw JsonFormatException(notABackupMessage);
         const QVariantMap backup = parsed.toMap();
+        // Another program's JSON object holds none of our sections: refuse it rather than
+        // report an import of nothing as a restore.
+        if (!backup.contains(kProfiles) && !backup.contains(kFavorites) && !backup.contains(kSettings) &&
+            !backup.contains(kCredentials))
+            throw JsonFormatException(notABackupMessage);
         // Every section is read and checked before the first write.
         state->plan = m_storage.planImport(backup);
 

@@ -24,7 +24,8 @@ public:
     QFuture<QString> exportToJsonString();
 
     // Yields the number of passwords restored. The whole file is read and checked before
-    // anything is written: text that is not JSON, or JSON that is not an object, fails with
+    // anything is written: text that is not JSON, or JSON that is not an object or has none of
+    // the backup's sections (another program's file), fails with
     // JsonFormatException, and a favorite that cannot be read with RecordFormatException, with
     // nothing changed. Accounts that cannot be read are skipped. Then the passwords are stored
     // and the boxes written; a failing store write ends the import where it happened.

@@ -9,7 +9,6 @@ QtObject {
     readonly property Component splash: Component { SplashScreen {} }
     readonly property Component mediaSync: Component { MediaSyncScreen {} }
     readonly property Component shell: Component { HomeShell {} }
-    readonly property Component titlePage: Component { SectionTitlePage {} }
     readonly property Component errorPage: Component { RouterErrorPage {} }
     readonly property Component login: Component { LoginScreen {} }
     readonly property Component player: Component { PlayerScreen {} }
@@ -22,32 +21,11 @@ QtObject {
     readonly property Component series: Component { SeriesScreen {} }
     readonly property Component vodDetails: Component { VodDetailsScreen {} }
     readonly property Component seriesDetails: Component { SeriesDetailsScreen {} }
-
-    // Sections whose screens come later show their title page.
-    readonly property var titles: ({
-        "/settings": { title: "Settings", iconName: "settings", leading: "home", subtitle: "Accounts, parental control, player and backup." },
-        "/settings/profiles": { title: "Saved accounts", iconName: "settings", leading: "back" },
-        "/settings/parental": { title: "Parental control", iconName: "settings", leading: "back" },
-        "/settings/backup": { title: "Backup and restore", iconName: "settings", leading: "back" },
-        "/settings/about": { title: "About", iconName: "settings", leading: "back" }
-    })
-
-    function _titlePage(entry) {
-        const t = screens.titles[entry.path] || { title: entry.path, iconName: "home", leading: "back" }
-        const extra = entry.extra || {}
-        let subtitle = t.subtitle || ""
-        if (extra.subtitle)
-            subtitle = extra.subtitle
-        return {
-            component: screens.titlePage,
-            properties: {
-                title: extra.name || extra.title || t.title,
-                subtitle: subtitle,
-                iconName: t.iconName,
-                leading: t.leading
-            }
-        }
-    }
+    readonly property Component settings: Component { SettingsScreen {} }
+    readonly property Component profilesSettings: Component { ProfilesSettingsScreen {} }
+    readonly property Component parentalControl: Component { ParentalControlScreen {} }
+    readonly property Component backupRestore: Component { BackupRestoreScreen {} }
+    readonly property Component about: Component { AboutScreen {} }
 
     function _login(properties) {
         return { component: screens.login, properties: properties }
@@ -95,8 +73,20 @@ QtObject {
             return { component: screens.vodDetails, properties: { item: entry.extra || {} } }
         case "/series-details":
             return { component: screens.seriesDetails, properties: { item: entry.extra || {} } }
+        case "/settings":
+            return { component: screens.settings, properties: {} }
+        case "/settings/profiles":
+            return { component: screens.profilesSettings, properties: {} }
+        case "/settings/parental":
+            return { component: screens.parentalControl, properties: {} }
+        case "/settings/backup":
+            return { component: screens.backupRestore, properties: {} }
+        case "/settings/about":
+            return { component: screens.about, properties: {} }
         default:
-            return _titlePage(entry)
+            // A route of the table that no screen serves yet.
+            return { component: screens.errorPage,
+                     properties: { location: entry.path, message: "There is no page called " + entry.path + "." } }
         }
     }
 }

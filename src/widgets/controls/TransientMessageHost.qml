@@ -7,6 +7,7 @@ Item {
 
     property var queue: []
     readonly property alias currentText: label.text
+    property bool currentIsFailure: false
     readonly property bool showing: bubble.opacity > 0
 
     anchors.fill: parent
@@ -17,6 +18,7 @@ Item {
             return
         const next = queue.shift()
         label.text = next.text
+        host.currentIsFailure = next.failure
         hideTimer.interval = next.durationMs
         bubble.opacity = 1
         hideTimer.restart()
@@ -24,8 +26,8 @@ Item {
 
     Connections {
         target: TransientMessages
-        function onRequested(text, durationMs) {
-            host.queue.push({ text: text, durationMs: durationMs })
+        function onRequested(text, durationMs, failure) {
+            host.queue.push({ text: text, durationMs: durationMs, failure: failure })
             if (!hideTimer.running)
                 host.showNext()
         }
@@ -53,7 +55,7 @@ Item {
         width: Math.min(label.implicitWidth + 40, host.width - 48)
         height: label.implicitHeight + 28
         radius: AppTheme.messageRadius
-        color: AppTheme.highlight
+        color: host.currentIsFailure ? AppTheme.error : AppTheme.highlight
         opacity: 0
         visible: opacity > 0
 
@@ -64,7 +66,7 @@ Item {
             anchors.centerIn: parent
             width: parent.width - 40
             font: AppTextStyles.build(400, 16)
-            color: AppTheme.text
+            color: host.currentIsFailure ? AppTheme.textOnError : AppTheme.text
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
         }

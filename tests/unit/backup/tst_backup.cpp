@@ -272,6 +272,9 @@ private slots:
         QTest::newRow("string") << QStringLiteral("\"backup\"") << notBackup;
         QTest::newRow("number") << QStringLiteral("1") << notBackup;
         QTest::newRow("null") << QStringLiteral("null") << notBackup;
+        QTest::newRow("another program's object")
+            << QStringLiteral("{\"name\":\"app\",\"accounts\":[{\"id\":\"x\"}],\"version\":1}") << notBackup;
+        QTest::newRow("empty object") << QStringLiteral("{}") << notBackup;
         QTest::newRow("empty text") << QString() << QString();
         QTest::newRow("cut short") << QStringLiteral("{\"profiles\": [") << QString();
         QTest::newRow("not JSON") << QStringLiteral("profiles=1") << QString();

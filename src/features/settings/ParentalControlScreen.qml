@@ -1,0 +1,269 @@
+import Telvora
+import QtQuick
+
+// Parental controls: the switch, the PIN and the categories it locks. The locked categories
+// show only after the PIN was entered (or set) during this visit, or while there is no PIN;
+// opening the page with a PIN asks for it once.
+SettingsPage {
+    id: screen
+
+    objectName: "parentalControlScreen"
+    title: "Parental controls"
+    leading: "back"
+    maxContentWidth: 980
+    initialFocus: switchRow
+
+    property bool unlocked: false
+    property bool prompted: false
+    readonly property bool enabledState: ParentalControlState.enabled
+    readonly property bool hasPin: ParentalControlState.hasPin
+    readonly property bool categoriesShown: enabledState && (!hasPin || unlocked)
+    readonly property alias setPinDialog: setPinDialog
+    readonly property alias enterPinDialog: enterPinDialog
+    readonly property alias sections: sectionsLoader
+    // What follows a successful PIN entry.
+    property var _afterPin: null
+
+    function askPin(then) {
+        screen._afterPin = then
+        enterPinDialog.open()
+    }
+
+    // Runs `then` at once when no PIN guards the change, else after the PIN was entered.
+    function guarded(then) {
+        if (screen.hasPin && !screen.unlocked)
+            askPin(then)
+        else
+            then()
+    }
+
+    function toggleEnabled() {
+        if (!screen.enabledState)
+            setPinDialog.open()
+        else
+            guarded(function () { ParentalControlState.requestDisable() })
+    }
+
+    function changePin() {
+        guarded(function () { setPinDialog.open() })
+    }
+
+    function autoPrompt() {
+        if (screen.enabledState && screen.hasPin && !screen.unlocked && !screen.prompted) {
+            screen.prompted = true
+            Qt.callLater(function () { screen.askPin(function () {}) })
+        }
+    }
+
+    function setLocked(categoryId, locked) {
+        const ids = ParentalControlState.lockedCategoryIds.slice()
+        const at = ids.indexOf(categoryId)
+        if (locked && at < 0)
+            ids.push(categoryId)
+        else if (!locked && at >= 0)
+            ids.splice(at, 1)
+        else
+            return
+        // A failed write keeps the ticks as they were stored.
+        ParentalControlState.setLockedCategoryIds(ids)
+    }
+
+    // Also when the keyring's answer that a PIN exists comes after the page was built.
+    onEnabledStateChanged: autoPrompt()
+    onHasPinChanged: autoPrompt()
+    Component.onCompleted: autoPrompt()
+
+    SetPinDialog {
+        id: setPinDialog
+        onPinChosen: (pin) => {
+            screen.unlocked = true
+            ParentalControlState.requestSetPin(pin)
+        }
+        onClosed: switchRow.forceActiveFocus()
+    }
+
+    EnterPinDialog {
+        id: enterPinDialog
+        onFinished: (verified) => {
+            const then = screen._afterPin
+            screen._afterPin = null
+            if (verified) {
+                screen.unlocked = true
+                if (then)
+                    then()
+            }
+            // The next dialog takes focus itself; otherwise it comes back to the page.
+            if (!setPinDialog.opened)
+                Qt.callLater(screen.focusInitial)
+        }
+    }
+
+    FocusableCard {
+        id: switchRow
+        objectName: "enableSwitchRow"
+        width: parent.width
+        height: 80
+        tapCallback: function () { screen.toggleEnabled() }
+        Accessible.name: "Enable parental controls"
+
+        Item {
+            anchors.fill: parent
+
+            Column {
+                anchors.left: parent.left
+                anchors.leftMargin: 20
+                anchors.right: enableSwitch.left
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 3
+
+                Text {
+                    text: "Enable parental controls"
+                    font: AppTextStyles.titleLarge
+                    color: AppTheme.text
+                }
+                Text {
+                    width: parent.width
+                    text: "Require a PIN to view locked categories"
+                    font: AppTextStyles.bodyMedium
+                    color: AppTheme.secondaryText
+                    elide: Text.ElideRight
+                }
+            }
+
+            AppSwitch {
+                id: enableSwitch
+                objectName: "enableSwitch"
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                checkable: false
+                checked: screen.enabledState
+                focusPolicy: Qt.NoFocus
+                onClicked: screen.toggleEnabled()
+            }
+        }
+    }
+
+    AppButton {
+        id: changePinButton
+        objectName: "changePinButton"
+        visible: screen.enabledState
+        variant: "outlined"
+        text: "Change PIN"
+        icon.source: AppIcons.url("password", AppTheme.text, 1.8, false)
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        onClicked: screen.changePin()
+    }
+
+    // Locked: the PIN opens the list.
+    Rectangle {
+        objectName: "lockedPlaceholder"
+        visible: screen.enabledState && !screen.categoriesShown
+        width: parent.width
+        height: placeholder.implicitHeight + 56
+        radius: AppTheme.cardRadius
+        color: AppTheme.surface
+
+        Column {
+            id: placeholder
+            anchors.centerIn: parent
+            width: parent.width - 48
+            spacing: 12
+
+            AppIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "lock"
+                size: 44
+                color: AppTheme.mutedText
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: "Locked categories"
+                font: AppTextStyles.headlineSmall
+                color: AppTheme.text
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: "Enter your PIN to view or change which categories are locked."
+                font: AppTextStyles.bodyMedium
+                color: AppTheme.secondaryText
+            }
+            AppButton {
+                objectName: "enterPinButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Enter PIN"
+                icon.source: AppIcons.url("lockOpen", AppTheme.textOnPrimary, 1.8, false)
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                onClicked: screen.askPin(function () {})
+            }
+        }
+    }
+
+    // The category lists are watched (and loaded) only while they are shown.
+    Loader {
+        id: sectionsLoader
+        objectName: "categorySections"
+        width: parent.width
+        active: screen.categoriesShown
+        visible: active
+
+        sourceComponent: Column {
+            spacing: 14
+
+            readonly property var sections: [liveSection, vodSection, seriesSection]
+
+            Text {
+                text: "Locked categories"
+                font: AppTextStyles.headlineSmall
+                color: AppTheme.text
+            }
+            Text {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: "Select which Live TV, Movie, and Series categories require the PIN."
+                font: AppTextStyles.bodyMedium
+                color: AppTheme.secondaryText
+            }
+
+            Row {
+                width: parent.width
+                spacing: 16
+
+                CategoryLockSection {
+                    id: liveSection
+                    objectName: "liveSection"
+                    width: (parent.width - 32) / 3
+                    title: "Live TV"
+                    categories: LiveCategoriesState {}
+                    neighbourRight: vodSection
+                    onLockChanged: (id, locked) => screen.setLocked(id, locked)
+                }
+                CategoryLockSection {
+                    id: vodSection
+                    objectName: "vodSection"
+                    width: (parent.width - 32) / 3
+                    title: "Movies"
+                    categories: VodCategoriesState {}
+                    neighbourLeft: liveSection
+                    neighbourRight: seriesSection
+                    onLockChanged: (id, locked) => screen.setLocked(id, locked)
+                }
+                CategoryLockSection {
+                    id: seriesSection
+                    objectName: "seriesSection"
+                    width: (parent.width - 32) / 3
+                    title: "Series"
+                    categories: SeriesCategoriesState {}
+                    neighbourLeft: vodSection
+                    onLockChanged: (id, locked) => screen.setLocked(id, locked)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,55 @@
+// KeyringDelay (import TelvoraSettingsTest): makes the state container's keyring answer late,
+// after its calls have timed out, as a keyring that waits for the user to unlock it would.
+#include "data/services/SecureStorageService.h"
+#include "features/settings/QmlContainer.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QCoreApplication>
+#include <QTimer>
+#include <QtQml/qqml.h>
+
+#include <qt6keychain/keychain.h>
+
+class KeyringDelay : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Every keyring call from now on times out after `timeoutMs`; its job starts `startAfterMs`
+    // after it was made.
+    Q_INVOKABLE void slowDown(int startAfterMs, int timeoutMs)
+    {
+        SecureStorageService *keyring = service();
+        if (!keyring)
+            return;
+        keyring->setJobTimeout(std::chrono::milliseconds(timeoutMs));
+        keyring->setJobStarter([startAfterMs](QKeychain::Job *job) {
+            QTimer::singleShot(startAfterMs, job, [job] { job->start(); });
+        });
+    }
+
+    Q_INVOKABLE void restore()
+    {
+        if (SecureStorageService *keyring = service()) {
+            keyring->setJobTimeout(SecureStorageService::defaultJobTimeout);
+            keyring->setJobStarter({});
+        }
+    }
+
+private:
+    SecureStorageService *service() const
+    {
+        AppContainer *app = qmlContainer(this);
+        return app ? &app->secureStorageService() : nullptr;
+    }
+};
+
+static void registerKeyringDelay()
+{
+    qmlRegisterType<KeyringDelay>("TelvoraSettingsTest", 1, 0, "KeyringDelay");
+}
+Q_COREAPP_STARTUP_FUNCTION(registerKeyringDelay)
+
+#include "keyring_delay.moc"
