@@ -13,12 +13,6 @@
 
 namespace {
 
-const ActiveSource *activeSource()
-{
-    const StateContext *context = StateContext::current();
-    return context && context->activeSource ? context->activeSource->current() : nullptr;
-}
-
 // Newest first; no date counts as the start of the epoch.
 template <typename Item, typename DateOf>
 QVariantList newest(const std::vector<Item> &items, int limit, DateOf dateOf)
@@ -46,7 +40,7 @@ QVariantList newest(const std::vector<Item> &items, int limit, DateOf dateOf)
 QVariant BrowseActions::channelRequest(RecordListModelBase *channels, int row) const
 {
     const auto *model = dynamic_cast<LiveChannelListModel *>(channels);
-    const ActiveSource *source = activeSource();
+    const ActiveSource *source = StateContext::currentSource();
     if (!model || !source || !model->at(row))
         return {};
     return QVariant::fromValue(liveChannelRequest(*source, *model->at(row), model->items()));
@@ -54,7 +48,7 @@ QVariant BrowseActions::channelRequest(RecordListModelBase *channels, int row) c
 
 QVariant BrowseActions::resumeRequest(const QVariantMap &entry) const
 {
-    const ActiveSource *source = activeSource();
+    const ActiveSource *source = StateContext::currentSource();
     if (!source)
         return {};
     const ContinueWatchingItem item = RecordFromVariant::continueWatchingItem(entry);
@@ -77,7 +71,7 @@ QVariant BrowseActions::resumeRequest(const QVariantMap &entry) const
 
 QVariant BrowseActions::mediaRefRequest(const QVariantMap &map) const
 {
-    const ActiveSource *source = activeSource();
+    const ActiveSource *source = StateContext::currentSource();
     const MediaRef ref = RecordFromVariant::mediaRef(map);
     if (!source || ref.kind != ContentKind::Live || ref.id.isEmpty())
         return {};

@@ -1,5 +1,7 @@
 #include "state/StateContext.h"
 
+#include "state/ActiveSourceNotifier.h"
+
 namespace {
 StateContext *g_current = nullptr;
 }
@@ -12,4 +14,9 @@ StateContext *StateContext::current()
 void StateContext::setCurrent(StateContext *context)
 {
     g_current = context;
+}
+
+const ActiveSource *StateContext::currentSource()
+{
+    return g_current && g_current->activeSource ? g_current->activeSource->current() : nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+struct ActiveSource;
 class ActiveSourceNotifier;
 class CatalogueStates;
 class EpgStates;
@@ -16,5 +17,7 @@ struct StateContext {
     FavoritesNotifier *favorites = nullptr;
 
     static StateContext *current();
+    // The signed-in source of the current context; null without one.
+    static const ActiveSource *currentSource();
     static void setCurrent(StateContext *context);
 };

@@ -2,6 +2,7 @@
 
 #include "core/utils/Formatters.h"
 #include "core/utils/Futures.h"
+#include "data/repositories/FavoritesRepository.h"
 #include "features/player/TrackLabels.h"
 #include "data/models/ContinueWatchingItem.h"
 #include "player/MpvEngine.h"
@@ -551,15 +552,7 @@ QVariantMap PlayerSession::liveFavoriteRef() const
 {
     if (!isLive() || !m_request.channel)
         return {};
-    const LiveChannel &channel = *m_request.channel;
-    MediaRef ref;
-    ref.id = channel.streamId;
-    ref.kind = ContentKind::Live;
-    ref.name = channel.name;
-    ref.imageUrl = channel.logoUrl;
-    ref.categoryId = channel.categoryId;
-    ref.directUrl = channel.directUrl;
-    return toVariantMap(ref);
+    return toVariantMap(MediaRefs::fromLiveChannel(*m_request.channel));
 }
 
 QString PlayerSession::liveFavoriteKey() const

@@ -3,21 +3,12 @@
 #include "data/models/MediaRef.h"
 #include "data/models/PlayerRequest.h"
 #include "data/repositories/ContentRepository.h"
+#include "data/repositories/FavoritesRepository.h"
 #include "state/ActiveSourceNotifier.h"
 #include "state/RecordRoles.h"
 #include "state/StateContext.h"
 
 #include <memory>
-
-namespace {
-
-const ActiveSource *activeSource()
-{
-    const StateContext *context = StateContext::current();
-    return context && context->activeSource ? context->activeSource->current() : nullptr;
-}
-
-} // namespace
 
 namespace SeriesPlayback {
 
@@ -56,7 +47,7 @@ QString SeriesActions::progressKey(const QString &seriesId, const QString &episo
 QVariant SeriesActions::episodeRequest(const QVariantMap &series, const QVariantMap &season, int row,
                                        qint64 startSeconds)
 {
-    const ActiveSource *source = activeSource();
+    const ActiveSource *source = StateContext::currentSource();
     const QVariantList list = season.value(QStringLiteral("episodes")).toList();
     if (!source || row < 0 || row >= list.size())
         return {};
@@ -71,13 +62,5 @@ QVariant SeriesActions::episodeRequest(const QVariantMap &series, const QVariant
 
 QVariantMap SeriesActions::favoriteRef(const QVariantMap &series)
 {
-    const SeriesItem item = RecordFromVariant::seriesItem(series);
-    MediaRef ref;
-    ref.id = item.seriesId;
-    ref.kind = ContentKind::Series;
-    ref.name = item.name;
-    ref.imageUrl = item.coverUrl;
-    ref.categoryId = item.categoryId;
-    ref.rating = item.rating;
-    return toVariantMap(ref);
+    return toVariantMap(MediaRefs::fromSeriesItem(RecordFromVariant::seriesItem(series)));
 }

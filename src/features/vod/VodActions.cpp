@@ -3,21 +3,12 @@
 #include "data/models/MediaRef.h"
 #include "data/models/PlayerRequest.h"
 #include "data/repositories/ContentRepository.h"
+#include "data/repositories/FavoritesRepository.h"
 #include "state/ActiveSourceNotifier.h"
 #include "state/RecordRoles.h"
 #include "state/StateContext.h"
 
 #include <QDesktopServices>
-
-namespace {
-
-const ActiveSource *activeSource()
-{
-    const StateContext *context = StateContext::current();
-    return context && context->activeSource ? context->activeSource->current() : nullptr;
-}
-
-} // namespace
 
 namespace VodPlayback {
 
@@ -61,7 +52,7 @@ QString VodActions::progressKey(const QVariantMap &movie)
 
 QVariant VodActions::movieRequest(const QVariantMap &movie, qint64 startSeconds)
 {
-    const ActiveSource *source = activeSource();
+    const ActiveSource *source = StateContext::currentSource();
     if (!source || movie.isEmpty())
         return {};
     return QVariant::fromValue(VodPlayback::movieRequest(*source, RecordFromVariant::vodItem(movie), startSeconds));
@@ -69,17 +60,7 @@ QVariant VodActions::movieRequest(const QVariantMap &movie, qint64 startSeconds)
 
 QVariantMap VodActions::favoriteRef(const QVariantMap &movie)
 {
-    const VodItem item = RecordFromVariant::vodItem(movie);
-    MediaRef ref;
-    ref.id = item.streamId;
-    ref.kind = ContentKind::Vod;
-    ref.name = item.name;
-    ref.imageUrl = item.posterUrl;
-    ref.categoryId = item.categoryId;
-    ref.rating = item.rating;
-    ref.directUrl = item.directUrl;
-    ref.containerExtension = item.containerExtension;
-    return toVariantMap(ref);
+    return toVariantMap(MediaRefs::fromVodItem(RecordFromVariant::vodItem(movie)));
 }
 
 QUrl VodActions::trailerUrl(const QString &reference)
