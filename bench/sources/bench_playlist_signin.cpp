@@ -10,6 +10,7 @@
 // their peaks say more about the allocator than about us). Make FILE with:
 // bench_generate_catalogue m3u 185000 FILE
 
+#include "BenchEventLoop.h"
 #include "app/AppContainer.h"
 #include "data/repositories/ContentRepository.h"
 #include "data/services/M3uService.h"
@@ -83,24 +84,6 @@ int serve(const char *path)
     return QCoreApplication::exec();
 }
 
-// Runs an event loop until `ready` holds: a real loop, so that objects deleted later (the
-// watchers of finished downloads) go as they do in the program.
-template <typename Ready>
-bool waitUntil(Ready ready, int timeoutMs = 120000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (ready() || deadline.hasExpired())
-            loop.quit();
-    });
-    poll.start(2);
-    if (!ready())
-        loop.exec();
-    return ready();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -128,7 +111,7 @@ int main(int argc, char **argv)
                 ++requests;
         }
     });
-    if (!waitUntil([&] { return port > 0 || server.state() == QProcess::NotRunning; }, 30000) || port == 0) {
+    if (!Bench::waitUntil([&] { return port > 0 || server.state() == QProcess::NotRunning; }, 30000) || port == 0) {
         std::fprintf(stderr, "the playlist server did not start\n");
         return 1;
     }
@@ -140,7 +123,7 @@ int main(int argc, char **argv)
     AppContainer container(&storage, false);
     ActiveSourceNotifier &active = container.activeSource();
     container.playlistDownload(); // watched by the screens in the program
-    waitUntil([&] { return active.hasValue(); });
+    Bench::waitUntil([&] { return active.hasValue(); });
     const double idleMb = statusMb("VmRSS");
 
     double bestMs = 1e300;
@@ -154,7 +137,7 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         auto signedIn = active.loginM3u(std::nullopt, url, QStringLiteral("Bench %1").arg(run));
-        if (!waitUntil([&] { return signedIn.isFinished(); }) || !active.signedIn()) {
+        if (!Bench::waitUntil([&] { return signedIn.isFinished(); }) || !active.signedIn()) {
             std::fprintf(stderr, "sign-in failed: %s\n", qPrintable(active.error()));
             return 1;
         }
@@ -169,7 +152,7 @@ int main(int argc, char **argv)
             auto vodGroups = catalogue.categories(ContentKind::Vod);
             auto seriesGroups = catalogue.categories(ContentKind::Series);
             const auto settled = [](const auto &state) { return !state->state().isLoading(); };
-            if (!waitUntil([&] {
+            if (!Bench::waitUntil([&] {
                     return settled(live) && settled(vod) && settled(series) && settled(liveGroups) &&
                            settled(vodGroups) && settled(seriesGroups);
                 }) || !live->state().isData() || !vod->state().isData()) {
@@ -194,9 +177,9 @@ int main(int argc, char **argv)
         // Leave nothing of this account behind for the next run.
         const QString id = active.current()->profile.id;
         auto out = active.signOut();
-        waitUntil([&] { return out.isFinished(); });
+        Bench::waitUntil([&] { return out.isFinished(); });
         container.contentRepository().invalidateM3uCache(id);
-        waitUntil([&] { return false; }, 200); // lets what was dropped be deleted
+        Bench::waitUntil([&] { return false; }, 200); // lets what was dropped be deleted
     }
 
     // Counted after the measurement so that this parse does not count in it.

@@ -8,6 +8,7 @@
 // Prints the frame gaps while sorting and scrolling (worst and 99th percentile), the longest
 // wait from choosing an order to seeing it, and how long the screen took to show the grid.
 
+#include "BenchEventLoop.h"
 #include "app/AppContainer.h"
 #include "data/services/StorageService.h"
 #include "state/ActiveSourceNotifier.h"
@@ -56,25 +57,9 @@ QByteArray playlist(int movies)
     return out;
 }
 
-template <typename Ready>
-bool waitUntil(Ready ready, int timeoutMs = 180000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (ready() || deadline.hasExpired())
-            loop.quit();
-    });
-    poll.start(2);
-    if (!ready())
-        loop.exec();
-    return ready();
-}
-
 void spin(int ms)
 {
-    waitUntil([] { return false; }, ms);
+    Bench::waitUntil([] { return false; }, ms);
 }
 
 double percentile(std::vector<double> values, double p)
@@ -124,10 +109,10 @@ int main(int argc, char **argv)
     AppContainer container(&storage, false);
     container.registerWithQml();
     ActiveSourceNotifier &active = container.activeSource();
-    waitUntil([&] { return active.hasValue(); });
+    Bench::waitUntil([&] { return active.hasValue(); });
     auto signedIn = active.loginM3u(std::nullopt, QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(server.serverPort()),
                                     QStringLiteral("Bench"));
-    if (!waitUntil([&] { return signedIn.isFinished(); }) || !active.signedIn()) {
+    if (!Bench::waitUntil([&] { return signedIn.isFinished(); }) || !active.signedIn()) {
         std::fprintf(stderr, "sign-in failed: %s\n", qPrintable(active.error()));
         return 1;
     }
@@ -159,7 +144,7 @@ int main(int argc, char **argv)
         QQuickItem *grid = gridItem();
         return grid ? grid->property("sorted").value<ContentSortModel *>() : nullptr;
     };
-    if (!waitUntil([&] { return sortedModel() && sortedModel()->rowCount() == movies; })) {
+    if (!Bench::waitUntil([&] { return sortedModel() && sortedModel()->rowCount() == movies; })) {
         std::fprintf(stderr, "the grid did not show %d movies\n", movies);
         return 1;
     }
@@ -194,7 +179,7 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         screen->setProperty("sortOption", QString::fromLatin1(option));
-        if (!waitUntil([&] { return !sorted->sorting(); })) {
+        if (!Bench::waitUntil([&] { return !sorted->sorting(); })) {
             std::fprintf(stderr, "sorting by %s did not finish\n", option);
             return 1;
         }
