@@ -31,8 +31,7 @@ FocusScope {
     // Selecting a destination: its section, or its first location when it is already shown.
     function select(index) {
         // Chosen from the sidebar by key: focus stays on the sidebar rather than moving to
-        // the section that comes up. Back to Home (from a section without a sidebar too) lands
-        // on Home's entry, so the keyboard goes on from there on any form factor.
+        // the section that comes up.
         const fromSidebar = shell.sidebar !== null && shell.sidebar.hasFocusedItem()
         Router.switchBranch(index)
         if (fromSidebar || index === 0)
@@ -55,6 +54,13 @@ FocusScope {
     function currentSectionPage() {
         const section = sectionRepeater.itemAt(shell.currentIndex)
         return section && section.item ? section.item.currentItem : null
+    }
+
+    // However Home comes back (Back, "Back to Home", a link), focus lands on Home's entry, so
+    // the keyboard goes on from there on any form factor instead of from a hidden control.
+    onCurrentIndexChanged: {
+        if (currentIndex === 0)
+            Qt.callLater(shell.focusCurrentSidebarItem)
     }
 
     function focusCurrentSidebarItem() {
