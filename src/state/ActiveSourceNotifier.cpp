@@ -133,12 +133,20 @@ QFuture<void> ActiveSourceNotifier::loginM3u(const std::optional<QString> &epgUr
 
 QFuture<void> ActiveSourceNotifier::switchTo(const Profile &profile)
 {
+    // The store names the new account before its password is read. When that fails, the account
+    // in use stays, on screen and in the store, so the next start does not open the failed one.
+    const std::optional<QString> inUse =
+        current() ? std::optional<QString>(current()->profile.id) : std::optional<QString>();
     return signIn([=, this] {
-        return m_auth.switchProfile(profile.id).then(this, [profile](QFuture<void> switched) {
-            switched.waitForFinished();
-            return profile;
+               return m_auth.switchProfile(profile.id).then(this, [profile](QFuture<void> switched) {
+                   switched.waitForFinished();
+                   return profile;
+               });
+           })
+        .then(this, [this, inUse, id = profile.id] {
+            if (m_state.hasError() && (!current() || current()->profile.id != id))
+                m_auth.keepActiveProfile(inUse);
         });
-    });
 }
 
 QFuture<void> ActiveSourceNotifier::updateXtreamProfile(const Profile &existing, const QString &name,

@@ -323,6 +323,11 @@ QFuture<void> AuthRepository::switchProfile(const QString &id)
     });
 }
 
+void AuthRepository::keepActiveProfile(const std::optional<QString> &id)
+{
+    m_storage.setActiveProfileId(id);
+}
+
 std::vector<Profile> AuthRepository::savedProfiles() const
 {
     return m_storage.getProfiles();

@@ -49,6 +49,8 @@ public:
     QFuture<void> deleteProfile(const QString &id);
     // Stores the id as active even when no saved account has it.
     QFuture<void> switchProfile(const QString &id);
+    // Names the account in use again (none: signed out) after a switch to another one failed.
+    void keepActiveProfile(const std::optional<QString> &id);
     // Newest createdAt first.
     std::vector<Profile> savedProfiles() const;
     // None when signed out or when the active id names no saved account.

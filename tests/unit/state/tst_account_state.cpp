@@ -1,12 +1,17 @@
 #include "StateFixture.h"
 #include "support/TestFutures.h"
 #include "data/repositories/ContentRepository.h"
+#include "data/services/SecureStorageService.h"
+#include "data/services/StorageService.h"
 #include "state/ActiveSourceNotifier.h"
 #include "state/ProfilesNotifier.h"
 #include "state/SignInAttemptNotifier.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
+
+#include <qt6keychain/keychain.h>
 
 // The account flows as screens drive them: what the active source, the saved accounts and the
 // just-signed-in flag hold after each.
@@ -120,6 +125,31 @@ private Q_SLOTS:
         QCOMPARE(flag->value(), true);
         // Not checked against its service.
         QCOMPARE(f->totalRequests(), requestsBefore);
+    }
+
+    // A switch whose password cannot be read (a keyring that answers too late) keeps the account
+    // in use, on screen and in the store, so the next start does not open the one that failed.
+    void failedSwitchKeepsTheStoredActiveAccount()
+    {
+        QVERIFY(f->signInXtream(QStringLiteral("First")));
+        const Profile first = active->current()->profile;
+        QVERIFY(f->signInPlaylist(QStringLiteral("Second")));
+        const QString second = active->current()->profile.id;
+        SecureStorageService &keyring = f->container->secureStorageService();
+        keyring.setJobTimeout(std::chrono::milliseconds(150));
+        keyring.setJobStarter([](QKeychain::Job *job) { QTimer::singleShot(1500, job, [job] { job->start(); }); });
+
+        QVERIFY(awaitFinished(active->switchTo(first)));
+        keyring.setJobTimeout(std::chrono::milliseconds(30000));
+        keyring.setJobStarter({});
+        QVERIFY(active->state().hasError());
+        QCOMPARE(active->current()->profile.id, second);
+        QCOMPARE(f->container->storageService().getActiveProfileId(), std::optional<QString>(second));
+
+        // With the keyring answering again, the same switch goes through and is stored.
+        QVERIFY(awaitFinished(active->switchTo(first)));
+        QCOMPARE(active->current()->profile.id, first.id);
+        QCOMPARE(f->container->storageService().getActiveProfileId(), std::optional<QString>(first.id));
     }
 
     void updatingTheActiveAccountReplacesTheSource()
