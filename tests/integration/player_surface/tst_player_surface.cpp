@@ -154,7 +154,10 @@ private Q_SLOTS:
         m_engine->pause();
         QTRY_VERIFY_WITH_TIMEOUT(m_screenSaver.released.contains(cookie), 5000);
         m_engine->unpause();
-        QTRY_VERIFY_WITH_TIMEOUT(m_screenSaver.inhibited.size() == 2, 5000);
+        // Held again; libmpv's late echo of the pause may release and take it once more on the way.
+        QTRY_VERIFY_WITH_TIMEOUT(m_screenSaver.inhibited.size() >= 2
+                                     && !m_screenSaver.released.contains(m_screenSaver.inhibited.last()),
+                                 5000);
     }
 
     void pausesWhenTheWindowIsHidden()
