@@ -11,6 +11,7 @@
 // bench_generate_catalogue m3u 185000 FILE
 
 #include "BenchEventLoop.h"
+#include "BenchPlaylistServer.h"
 #include "app/AppContainer.h"
 #include "data/repositories/ContentRepository.h"
 #include "data/services/M3uService.h"
@@ -62,23 +63,7 @@ int serve(const char *path)
     QTcpServer server;
     if (!server.listen(QHostAddress::LocalHost, 0))
         return 1;
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
-        while (QTcpSocket *socket = server.nextPendingConnection()) {
-            auto request = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, request, &body] {
-                request->append(socket->readAll());
-                if (!request->contains("\r\n\r\n"))
-                    return;
-                std::printf("GET %s\n", request->split(' ').value(1).constData());
-                std::fflush(stdout);
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: audio/x-mpegurl\r\nConnection: close\r\n"
-                              "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
-                socket->write(body);
-                socket->disconnectFromHost();
-            });
-        }
-    });
+    Bench::servePlaylist(server, body, true);
     std::printf("PORT %d\n", int(server.serverPort()));
     std::fflush(stdout);
     return QCoreApplication::exec();

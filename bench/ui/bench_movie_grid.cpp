@@ -9,6 +9,7 @@
 // wait from choosing an order to seeing it, and how long the screen took to show the grid.
 
 #include "BenchEventLoop.h"
+#include "BenchPlaylistServer.h"
 #include "app/AppContainer.h"
 #include "data/services/StorageService.h"
 #include "state/ActiveSourceNotifier.h"
@@ -87,21 +88,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot listen\n");
         return 1;
     }
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
-        while (QTcpSocket *socket = server.nextPendingConnection()) {
-            auto request = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, request, &body] {
-                request->append(socket->readAll());
-                if (!request->contains("\r\n\r\n"))
-                    return;
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: audio/x-mpegurl\r\nConnection: close\r\n"
-                              "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
-                socket->write(body);
-                socket->disconnectFromHost();
-            });
-        }
-    });
+    Bench::servePlaylist(server, body, false);
 
     QTemporaryDir dir;
     StorageService storage(dir.path());
