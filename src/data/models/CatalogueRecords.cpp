@@ -23,13 +23,15 @@ Category readCategory(const Value &json, ContentKind kind, Texts &texts)
 
 LiveChannel readLiveChannel(const Value &json, Texts &texts)
 {
-    static constexpr std::array keys{"stream_id"sv, "name"sv, "stream_icon"sv, "category_id"sv};
+    static constexpr std::array keys{"stream_id"sv, "name"sv, "stream_icon"sv, "category_id"sv,
+                                     "epg_channel_id"sv};
     const auto v = collect(json, keys);
     LiveChannel c;
     c.streamId = texts.string(v[0]);
     c.name = texts.string(v[1], QStringLiteral("Unnamed channel"));
     c.logoUrl = texts.stringOrNull(v[2]);
     c.categoryId = texts.repeated(v[3]);
+    c.epgChannelId = texts.stringOrNull(v[4]);
     return c;
 }
 
@@ -93,6 +95,7 @@ LiveChannel LiveChannel::fromM3u(const M3uEntry &entry)
     c.logoUrl = entry.logoUrl;
     c.categoryId = entry.groupTitle;
     c.directUrl = entry.url;
+    c.epgChannelId = entry.tvgId;
     return c;
 }
 

@@ -16,6 +16,7 @@ struct LiveChannel {
     std::optional<QString> logoUrl;
     QString categoryId;               // playlists: the group title
     std::optional<QString> directUrl; // playlist channels only; played unchanged when present
+    std::optional<QString> epgChannelId; // the guide's channel id: "epg_channel_id", or the playlist's "tvg-id"
 
     static LiveChannel fromXtream(const SafeParse::Value &json);
     static LiveChannel fromM3u(const M3uEntry &entry);
