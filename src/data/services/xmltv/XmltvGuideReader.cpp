@@ -4,6 +4,7 @@
 #include "data/services/xmltv/XmltvScanner.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -86,7 +87,12 @@ public:
         PendingProgramme pending;
         pending.programme.startUtc = programme.startUtc;
         pending.programme.stopUtc = m_pendingStop.value_or(programme.startUtc);
-        pending.programme.title = std::move(programme.title);
+        // The same titles come back all week on every channel ("News", a series): one copy each.
+        const auto known = m_titles.constFind(programme.title);
+        if (known != m_titles.constEnd())
+            pending.programme.title = *known;
+        else
+            pending.programme.title = *m_titles.insert(std::move(programme.title));
         pending.programme.description = std::move(description);
         pending.stopKnown = m_pendingStop.has_value();
         m_lastPile->programmes.push_back(std::move(pending));
@@ -147,6 +153,7 @@ private:
     const qint64 m_windowEnd;
     QHash<QString, GuideChannelPile> m_piles;
     QHash<QString, QStringList> m_unmatchedByName;
+    QSet<QString> m_titles;
     GuideChannelPile *m_lastPile = nullptr;
     QString m_lastChannelId;
     std::optional<qint64> m_pendingStop;

@@ -4,240 +4,315 @@
 #include "data/services/xmltv/XmltvTime.h"
 
 #include <QHash>
-#include <QXmlStreamReader>
+#include <QStringDecoder>
+
+#include <expat.h>
+
+#include <cstring>
+
+// expat rather than QXmlStreamReader: it reads UTF-8 as it comes, several times faster, and a
+// full week's guide is over 100 MB.
 
 namespace {
 
 // Guides made from web pages carry HTML entity names that XML does not declare. The Latin-1 ones
 // and the usual punctuation are decoded; any other is kept as written instead of failing the
 // whole document.
-class HtmlEntityResolver final : public QXmlStreamEntityResolver {
+class HtmlEntities {
 public:
-    HtmlEntityResolver()
+    HtmlEntities()
     {
-        static constexpr const char16_t *latin1[] = {
-            u"nbsp",   u"iexcl",  u"cent",   u"pound",  u"curren", u"yen",    u"brvbar", u"sect",
-            u"uml",    u"copy",   u"ordf",   u"laquo",  u"not",    u"shy",    u"reg",    u"macr",
-            u"deg",    u"plusmn", u"sup2",   u"sup3",   u"acute",  u"micro",  u"para",   u"middot",
-            u"cedil",  u"sup1",   u"ordm",   u"raquo",  u"frac14", u"frac12", u"frac34", u"iquest",
-            u"Agrave", u"Aacute", u"Acirc",  u"Atilde", u"Auml",   u"Aring",  u"AElig",  u"Ccedil",
-            u"Egrave", u"Eacute", u"Ecirc",  u"Euml",   u"Igrave", u"Iacute", u"Icirc",  u"Iuml",
-            u"ETH",    u"Ntilde", u"Ograve", u"Oacute", u"Ocirc",  u"Otilde", u"Ouml",   u"times",
-            u"Oslash", u"Ugrave", u"Uacute", u"Ucirc",  u"Uuml",   u"Yacute", u"THORN",  u"szlig",
-            u"agrave", u"aacute", u"acirc",  u"atilde", u"auml",   u"aring",  u"aelig",  u"ccedil",
-            u"egrave", u"eacute", u"ecirc",  u"euml",   u"igrave", u"iacute", u"icirc",  u"iuml",
-            u"eth",    u"ntilde", u"ograve", u"oacute", u"ocirc",  u"otilde", u"ouml",   u"divide",
-            u"oslash", u"ugrave", u"uacute", u"ucirc",  u"uuml",   u"yacute", u"thorn",  u"yuml",
+        static constexpr const char *latin1[] = {
+            "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",
+            "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",
+            "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12",
+            "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil",
+            "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde",
+            "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",
+            "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",
+            "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",
+            "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+            "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml",
         };
         static_assert(std::size(latin1) == 96);
         for (size_t i = 0; i < std::size(latin1); ++i)
-            m_known.insert(QString::fromUtf16(latin1[i]), QString(QChar(char16_t(0xa0 + i))));
-        const std::pair<const char16_t *, char16_t> other[] = {
-            {u"ndash", 0x2013}, {u"mdash", 0x2014}, {u"lsquo", 0x2018}, {u"rsquo", 0x2019},
-            {u"sbquo", 0x201a}, {u"ldquo", 0x201c}, {u"rdquo", 0x201d}, {u"bdquo", 0x201e},
-            {u"hellip", 0x2026}, {u"bull", 0x2022}, {u"euro", 0x20ac}, {u"trade", 0x2122},
-            {u"OElig", 0x0152}, {u"oelig", 0x0153}, {u"Scaron", 0x0160}, {u"scaron", 0x0161},
+            m_known.insert(QByteArray(latin1[i]), QString(QChar(char16_t(0xa0 + i))).toUtf8());
+        const std::pair<const char *, char16_t> other[] = {
+            {"ndash", 0x2013}, {"mdash", 0x2014}, {"lsquo", 0x2018},  {"rsquo", 0x2019},
+            {"sbquo", 0x201a}, {"ldquo", 0x201c}, {"rdquo", 0x201d},  {"bdquo", 0x201e},
+            {"hellip", 0x2026}, {"bull", 0x2022}, {"euro", 0x20ac},   {"trade", 0x2122},
+            {"OElig", 0x0152}, {"oelig", 0x0153}, {"Scaron", 0x0160}, {"scaron", 0x0161},
         };
         for (const auto &[name, code] : other)
-            m_known.insert(QString::fromUtf16(name), QString(QChar(code)));
+            m_known.insert(QByteArray(name), QString(QChar(code)).toUtf8());
     }
 
-    QString resolveUndeclaredEntity(const QString &name) override
+    // The UTF-8 text the entity stands for, or the reference itself when it is not known.
+    QByteArray text(const char *name) const
     {
-        const auto found = m_known.constFind(name);
-        if (found != m_known.constEnd())
-            return *found;
-        // The replacement text is read as XML again: this gives back "&name;" literally.
-        return QStringLiteral("&amp;") + name + u';';
+        const QByteArray key(name);
+        const auto found = m_known.constFind(key);
+        return found != m_known.constEnd() ? *found : '&' + key + ';';
     }
 
 private:
-    QHash<QString, QString> m_known;
+    QHash<QByteArray, QByteArray> m_known;
 };
+
+const HtmlEntities &htmlEntities()
+{
+    static const HtmlEntities entities;
+    return entities;
+}
+
+// Documents in a single-byte encoding expat does not know itself (windows-1252, ISO-8859-15,
+// KOI8-R ...) get a byte-to-character table from Qt's codecs.
+int XMLCALL unknownEncoding(void *, const XML_Char *name, XML_Encoding *info)
+{
+    QStringDecoder decoder(name);
+    if (!decoder.isValid())
+        return XML_STATUS_ERROR;
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = char(byte);
+        QStringDecoder one(name);
+        const QString decoded = one.decode(QByteArrayView(&c, 1));
+        if (decoded.size() != 1 || one.hasError())
+            return XML_STATUS_ERROR; // not a single-byte encoding
+        info->map[byte] = decoded.at(0).unicode();
+    }
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
+}
+
+const char *attribute(const XML_Char **attributes, const char *name)
+{
+    for (const XML_Char **a = attributes; *a; a += 2) {
+        if (std::strcmp(a[0], name) == 0)
+            return a[1];
+    }
+    return nullptr;
+}
 
 class Scanner {
 public:
-    Scanner(QIODevice &source, XmltvScanSink &sink) : m_bytes(source), m_sink(sink)
+    Scanner(QIODevice &source, XmltvScanSink &sink)
+        : m_bytes(source), m_sink(sink), m_wantsChannels(sink.wantsChannels()), m_parser(XML_ParserCreate(nullptr))
     {
-        m_xml.setNamespaceProcessing(false);
-        m_xml.setEntityResolver(&m_entities);
+        XML_SetUserData(m_parser, this);
+        // As if the document named an outside DTD that is never read: entities no one declared
+        // then reach the skipped-entity handler instead of being fatal.
+        XML_UseForeignDTD(m_parser, XML_TRUE);
+        XML_SetElementHandler(m_parser, &Scanner::onStart, &Scanner::onEnd);
+        XML_SetCharacterDataHandler(m_parser, &Scanner::onText);
+        XML_SetSkippedEntityHandler(m_parser, &Scanner::onSkippedEntity);
+        XML_SetUnknownEncodingHandler(m_parser, &unknownEncoding, nullptr);
     }
+    ~Scanner() { XML_ParserFree(m_parser); }
+    Scanner(const Scanner &) = delete;
+    Scanner &operator=(const Scanner &) = delete;
 
     XmltvScanOutcome run()
     {
         XmltvScanOutcome outcome;
-        for (;;) {
-            const auto token = next();
-            if (token == QXmlStreamReader::Invalid)
-                break;
-            if (token == QXmlStreamReader::EndDocument) {
-                outcome.complete = true;
+        QByteArray chunk;
+        bool parseError = false;
+        while (!m_documentEnded && m_bytes.next(chunk)) {
+            m_bytesRead += chunk.size();
+            if (XML_Parse(m_parser, chunk.constData(), int(chunk.size()), XML_FALSE) == XML_STATUS_ERROR) {
+                parseError = !m_documentEnded;
                 break;
             }
-            if (token != QXmlStreamReader::StartElement)
-                continue;
-            const QStringView name = m_xml.name();
-            bool whole = true;
-            if (name == u"programme")
-                whole = readProgramme();
-            else if (name == u"channel")
-                whole = m_sink.wantsChannels() ? readChannel() : skipElement();
-            // Anything else is walked into, so a wrapper around the usual elements does no harm.
-            if (!whole)
-                break;
         }
+        if (!m_documentEnded && !parseError && m_bytes.problem().isEmpty()) {
+            // No more data: the parser says whether the document is whole.
+            if (XML_Parse(m_parser, nullptr, 0, XML_TRUE) == XML_STATUS_ERROR) {
+                outcome.problem = m_bytesRead == 0
+                                      ? QStringLiteral("the guide is empty")
+                                      : QStringLiteral("the guide ends early, at line %1").arg(line());
+            } else {
+                m_documentEnded = true;
+            }
+        } else if (parseError) {
+            outcome.problem = QStringLiteral("the guide is malformed at line %1: %2")
+                                  .arg(line())
+                                  .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(m_parser))));
+        } else if (!m_documentEnded) {
+            outcome.problem = m_bytes.problem();
+        }
+        outcome.complete = m_documentEnded;
         outcome.bytesRead = m_bytesRead;
-        if (!outcome.complete)
-            outcome.problem = describeProblem();
         return outcome;
     }
 
 private:
-    // The next token, feeding the reader more of the document whenever it runs dry.
-    QXmlStreamReader::TokenType next()
+    enum class Capture { None, Title, Description, DisplayName };
+
+    qulonglong line() const { return qulonglong(XML_GetCurrentLineNumber(m_parser)); }
+
+    static void XMLCALL onStart(void *self, const XML_Char *name, const XML_Char **attributes)
     {
-        for (;;) {
-            const auto token = m_xml.readNext();
-            if (token != QXmlStreamReader::Invalid ||
-                m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-                return token;
-            if (!m_bytes.next(m_chunk)) {
-                m_dataEnded = true;
-                return QXmlStreamReader::Invalid;
+        static_cast<Scanner *>(self)->start(name, attributes);
+    }
+    static void XMLCALL onEnd(void *self, const XML_Char *) { static_cast<Scanner *>(self)->end(); }
+    static void XMLCALL onText(void *self, const XML_Char *text, int length)
+    {
+        auto *scanner = static_cast<Scanner *>(self);
+        if (scanner->m_capture != Capture::None)
+            scanner->m_text.append(text, length);
+    }
+    static void XMLCALL onSkippedEntity(void *self, const XML_Char *name, int isParameterEntity)
+    {
+        auto *scanner = static_cast<Scanner *>(self);
+        if (!isParameterEntity && scanner->m_capture != Capture::None)
+            scanner->m_text.append(htmlEntities().text(name));
+    }
+
+    void start(const char *name, const XML_Char **attributes)
+    {
+        ++m_depth;
+        if (m_skipFrom || m_capture != Capture::None)
+            return; // inside something passed over, or markup inside a text
+        if (m_inProgramme) {
+            if (m_depth != m_elementDepth + 1)
+                return;
+            if (!m_haveTitle && std::strcmp(name, "title") == 0) {
+                m_haveTitle = true;
+                beginCapture(Capture::Title);
+            } else if (!m_haveDescription && std::strcmp(name, "desc") == 0) {
+                m_haveDescription = true;
+                beginCapture(Capture::Description);
             }
-            m_bytesRead += m_chunk.size();
-            m_xml.addData(m_chunk);
+            return;
+        }
+        if (m_inChannel) {
+            if (m_depth == m_elementDepth + 1 && std::strcmp(name, "display-name") == 0)
+                beginCapture(Capture::DisplayName);
+            return;
+        }
+        if (std::strcmp(name, "programme") == 0)
+            startProgramme(attributes);
+        else if (std::strcmp(name, "channel") == 0)
+            startChannel(attributes);
+        // Anything else is walked into, so a wrapper around the usual elements does no harm.
+    }
+
+    void end()
+    {
+        const int depth = m_depth--;
+        if (m_skipFrom) {
+            if (depth == m_skipFrom)
+                m_skipFrom = 0;
+            return;
+        }
+        if (m_capture != Capture::None) {
+            if (depth == m_captureDepth)
+                endCapture();
+            return;
+        }
+        if ((m_inProgramme || m_inChannel) && depth == m_elementDepth) {
+            if (m_inProgramme)
+                m_sink.programme(std::move(m_programme), std::move(m_description));
+            else if (!m_channelId.isEmpty())
+                m_sink.channel(m_channelId, m_displayNames);
+            m_inProgramme = m_inChannel = false;
+        }
+        if (depth == 1) {
+            // The root element closed: nothing after it matters.
+            m_documentEnded = true;
+            XML_StopParser(m_parser, XML_FALSE);
         }
     }
 
-    QString describeProblem() const
+    void startProgramme(const XML_Char **attributes)
     {
-        if (!m_bytes.problem().isEmpty())
-            return m_bytes.problem();
-        if (m_dataEnded)
-            return m_bytesRead == 0 ? QStringLiteral("the guide is empty")
-                                    : QStringLiteral("the guide ends early, at line %1").arg(m_xml.lineNumber());
-        return QStringLiteral("the guide is malformed at line %1: %2").arg(m_xml.lineNumber()).arg(m_xml.errorString());
-    }
-
-    // Consumes the rest of the current element; false when the document ended or broke first.
-    bool skipElement()
-    {
-        int depth = 1;
-        while (depth > 0) {
-            const auto token = next();
-            if (token == QXmlStreamReader::Invalid || token == QXmlStreamReader::EndDocument)
-                return false;
-            if (token == QXmlStreamReader::StartElement)
-                ++depth;
-            else if (token == QXmlStreamReader::EndElement)
-                --depth;
+        const char *channel = attribute(attributes, "channel");
+        const char *startText = attribute(attributes, "start");
+        if (!channel || !*channel || !startText) {
+            m_skipFrom = m_depth;
+            return;
         }
-        return true;
-    }
-
-    // The text of the current element, nested elements included.
-    bool readText(QString &into)
-    {
-        int depth = 1;
-        while (depth > 0) {
-            const auto token = next();
-            switch (token) {
-            case QXmlStreamReader::Invalid:
-            case QXmlStreamReader::EndDocument: return false;
-            case QXmlStreamReader::StartElement: ++depth; break;
-            case QXmlStreamReader::EndElement: --depth; break;
-            case QXmlStreamReader::Characters:
-                if (into.isEmpty())
-                    into = m_xml.text().toString();
-                else
-                    into += m_xml.text();
-                break;
-            default: break;
-            }
+        const std::optional<qint64> parsedStart = parseXmltvTime(QByteArrayView(startText));
+        if (!parsedStart) {
+            m_skipFrom = m_depth;
+            return;
         }
-        return true;
-    }
-
-    bool readChannel()
-    {
-        const QString id = m_xml.attributes().value(QLatin1String("id")).toString();
-        QStringList names;
-        for (;;) {
-            const auto token = next();
-            if (token == QXmlStreamReader::Invalid || token == QXmlStreamReader::EndDocument)
-                return false;
-            if (token == QXmlStreamReader::EndElement)
-                break;
-            if (token != QXmlStreamReader::StartElement)
-                continue;
-            if (m_xml.name() == u"display-name") {
-                QString text;
-                if (!readText(text))
-                    return false;
-                names.append(text.trimmed());
-            } else if (!skipElement()) {
-                return false;
-            }
-        }
-        if (!id.isEmpty())
-            m_sink.channel(id, names);
-        return true;
-    }
-
-    bool readProgramme()
-    {
-        const QXmlStreamAttributes attributes = m_xml.attributes();
-        const QStringView channel = attributes.value(QLatin1String("channel"));
-        const std::optional<qint64> start = parseXmltvTime(attributes.value(QLatin1String("start")));
-        if (channel.isEmpty() || !start)
-            return skipElement();
+        const qint64 start = *parsedStart;
         // Programmes of one channel usually come together: one id string serves them all.
-        if (channel != m_lastChannel)
-            m_lastChannel = channel.toString();
-        const QStringView stopText = attributes.value(QLatin1String("stop"));
-        const std::optional<qint64> stop = stopText.isEmpty() ? std::nullopt : parseXmltvTime(stopText);
-        if (!m_sink.wantsProgramme(m_lastChannel, *start, stop))
-            return skipElement();
-
-        XmltvProgramme programme{m_lastChannel, *start, stop, {}};
-        QString description;
-        bool haveTitle = false;
-        bool haveDescription = false;
-        for (;;) {
-            const auto token = next();
-            if (token == QXmlStreamReader::Invalid || token == QXmlStreamReader::EndDocument)
-                return false; // a programme cut off is not handed out
-            if (token == QXmlStreamReader::EndElement)
-                break;
-            if (token != QXmlStreamReader::StartElement)
-                continue;
-            const QStringView name = m_xml.name();
-            bool whole;
-            if (name == u"title" && !haveTitle) {
-                haveTitle = true;
-                whole = readText(programme.title);
-            } else if (name == u"desc" && !haveDescription) {
-                haveDescription = true;
-                whole = readText(description);
-            } else {
-                whole = skipElement();
-            }
-            if (!whole)
-                return false;
+        if (m_lastChannelUtf8 != channel) {
+            m_lastChannelUtf8 = channel;
+            m_lastChannel = QString::fromUtf8(m_lastChannelUtf8);
         }
-        m_sink.programme(std::move(programme), std::move(description));
-        return true;
+        const char *stopText = attribute(attributes, "stop");
+        const std::optional<qint64> stop = stopText ? parseXmltvTime(QByteArrayView(stopText)) : std::nullopt;
+        if (!m_sink.wantsProgramme(m_lastChannel, start, stop)) {
+            m_skipFrom = m_depth;
+            return;
+        }
+        m_programme = XmltvProgramme{m_lastChannel, start, stop, {}};
+        m_description.clear();
+        m_haveTitle = m_haveDescription = false;
+        m_inProgramme = true;
+        m_elementDepth = m_depth;
+    }
+
+    void startChannel(const XML_Char **attributes)
+    {
+        if (!m_wantsChannels) {
+            m_skipFrom = m_depth;
+            return;
+        }
+        const char *id = attribute(attributes, "id");
+        m_channelId = id ? QString::fromUtf8(id) : QString();
+        m_displayNames.clear();
+        m_inChannel = true;
+        m_elementDepth = m_depth;
+    }
+
+    void beginCapture(Capture what)
+    {
+        m_capture = what;
+        m_captureDepth = m_depth;
+        m_text.resize(0); // keeps the allocation for the next text
+    }
+
+    void endCapture()
+    {
+        QString text = QString::fromUtf8(m_text);
+        switch (m_capture) {
+        case Capture::Title: m_programme.title = std::move(text); break;
+        case Capture::Description: m_description = std::move(text); break;
+        case Capture::DisplayName: m_displayNames.append(text.trimmed()); break;
+        case Capture::None: break;
+        }
+        m_capture = Capture::None;
     }
 
     XmltvByteStream m_bytes;
     XmltvScanSink &m_sink;
-    QXmlStreamReader m_xml;
-    HtmlEntityResolver m_entities;
-    QByteArray m_chunk;
-    QString m_lastChannel;
+    const bool m_wantsChannels;
+    XML_Parser m_parser;
     qint64 m_bytesRead = 0;
-    bool m_dataEnded = false;
+    bool m_documentEnded = false;
+
+    int m_depth = 0;
+    int m_skipFrom = 0;     // depth of an element passed over whole, 0 when none
+    int m_elementDepth = 0; // depth of the programme or channel being read
+    bool m_inProgramme = false;
+    bool m_inChannel = false;
+    Capture m_capture = Capture::None;
+    int m_captureDepth = 0;
+    QByteArray m_text; // UTF-8 of the text being captured
+
+    XmltvProgramme m_programme;
+    QString m_description;
+    bool m_haveTitle = false;
+    bool m_haveDescription = false;
+    QByteArray m_lastChannelUtf8;
+    QString m_lastChannel;
+    QString m_channelId;
+    QStringList m_displayNames;
 };
 
 } // namespace

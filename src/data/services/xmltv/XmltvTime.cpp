@@ -1,5 +1,7 @@
 #include "data/services/xmltv/XmltvTime.h"
 
+#include <type_traits>
+
 namespace {
 
 bool isLeapYear(int y)
@@ -25,28 +27,55 @@ qint64 daysSinceEpoch(int y, int m, int d)
     return era * 146097 + dayOfEra - 719468;
 }
 
+// The character at `pos` as a code unit; only ASCII matters here.
+template <typename View>
+char32_t at(View text, qsizetype pos)
+{
+    if constexpr (std::is_same_v<View, QStringView>)
+        return text[pos].unicode();
+    else
+        return uchar(text[pos]);
+}
+
+bool isBlank(char32_t c)
+{
+    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r';
+}
+
+template <typename View>
+View trimmed(View text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(at(text, begin)))
+        ++begin;
+    while (end > begin && isBlank(at(text, end - 1)))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
 // Reads `count` digits at `pos`, or -1.
-int digits(QStringView text, qsizetype pos, int count)
+template <typename View>
+int digits(View text, qsizetype pos, int count)
 {
     if (pos + count > text.size())
         return -1;
     int value = 0;
     for (int i = 0; i < count; ++i) {
-        const char16_t c = text[pos + i].unicode();
-        if (c < u'0' || c > u'9')
+        const char32_t c = at(text, pos + i);
+        if (c < U'0' || c > U'9')
             return -1;
-        value = value * 10 + (c - u'0');
+        value = value * 10 + int(c - U'0');
     }
     return value;
 }
 
-} // namespace
-
-std::optional<qint64> parseXmltvTime(QStringView text)
+template <typename View>
+std::optional<qint64> parse(View text)
 {
-    text = text.trimmed();
+    text = trimmed(text);
     qsizetype digitCount = 0;
-    while (digitCount < text.size() && text[digitCount].isDigit())
+    while (digitCount < text.size() && at(text, digitCount) >= U'0' && at(text, digitCount) <= U'9')
         ++digitCount;
     if (digitCount != 12 && digitCount != 14)
         return std::nullopt;
@@ -61,21 +90,33 @@ std::optional<qint64> parseXmltvTime(QStringView text)
         return std::nullopt;
 
     qint64 offsetSeconds = 0;
-    QStringView rest = text.mid(digitCount).trimmed();
+    const View rest = trimmed(text.sliced(digitCount));
     if (!rest.isEmpty()) {
-        const char16_t sign = rest[0].unicode();
-        if (sign != u'+' && sign != u'-')
+        const char32_t sign = at(rest, 0);
+        if (sign != U'+' && sign != U'-')
             return std::nullopt;
         const int offsetHours = digits(rest, 1, 2);
         qsizetype minutesAt = 3;
-        if (rest.size() > 3 && rest[3] == u':')
+        if (rest.size() > 3 && at(rest, 3) == U':')
             minutesAt = 4;
         const int offsetMinutes = digits(rest, minutesAt, 2);
         if (offsetHours < 0 || offsetMinutes < 0 || offsetMinutes > 59 || offsetHours > 14 ||
             rest.size() != minutesAt + 2)
             return std::nullopt;
-        offsetSeconds = (offsetHours * 60 + offsetMinutes) * 60 * (sign == u'-' ? -1 : 1);
+        offsetSeconds = (offsetHours * 60 + offsetMinutes) * 60 * (sign == U'-' ? -1 : 1);
     }
     const qint64 local = daysSinceEpoch(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
     return local - offsetSeconds;
+}
+
+} // namespace
+
+std::optional<qint64> parseXmltvTime(QStringView text)
+{
+    return parse(text);
+}
+
+std::optional<qint64> parseXmltvTime(QByteArrayView text)
+{
+    return parse(text);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QStringView>
 
 #include <optional>
@@ -8,3 +9,5 @@
 // the space or be left out (then the time is UTC). Answers UTC seconds since the epoch, or
 // nothing when the text is not such a time or names a day or hour that does not exist.
 std::optional<qint64> parseXmltvTime(QStringView text);
+// The same for the UTF-8 text of an attribute.
+std::optional<qint64> parseXmltvTime(QByteArrayView text);
