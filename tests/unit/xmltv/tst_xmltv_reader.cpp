@@ -171,6 +171,8 @@ private slots:
     void guide_data();
     void guide();
     void programmeContent();
+    void encodings_data();
+    void encodings();
     void brokenDocuments_data();
     void brokenDocuments();
     void compressedStreams_data();
@@ -329,6 +331,40 @@ void TestXmltvReader::programmeContent()
     QCOMPARE(programmes.front().title, QStringLiteral("Nachrichten"));
     QCOMPARE(programmes.front().description, QStringLiteral("Der Tag & die Welt \u00e9\u00a0\u00e9 &bogus;"));
     QCOMPARE(programmes.back().description, QString());
+}
+
+void TestXmltvReader::encodings_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("expected"); // the title; empty when the document cannot be read
+
+    const auto guide = [](const QByteArray &encoding, const QByteArray &title) {
+        return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n<tv><programme start=\"20260301100000\" "
+               "stop=\"20260301110000\" channel=\"c\"><title>" + title + "</title></programme></tv>\n";
+    };
+    QTest::newRow("UTF-8") << guide("UTF-8", "Caf\xc3\xa9 \xe2\x82\xac") << QStringLiteral("Caf\u00e9 \u20ac");
+    QTest::newRow("ISO-8859-1") << guide("ISO-8859-1", "Caf\xe9") << QStringLiteral("Caf\u00e9");
+    QTest::newRow("windows-1252 (not built into the parser)")
+        << guide("windows-1252", "\x93" "Caf\xe9\x94 \x80") << QStringLiteral("\u201cCaf\u00e9\u201d \u20ac");
+    QTest::newRow("KOI8-R") << guide("KOI8-R", "\xee\xcf\xd7\xcf\xd3\xd4\xc9") << QStringLiteral("\u041d\u043e\u0432\u043e\u0441\u0442\u0438");
+    const QString utf16Title = QStringLiteral("\u30cb\u30e5\u30fc\u30b9");
+    const QString utf16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><tv><programme "
+                                         "start=\"20260301100000\" channel=\"c\"><title>%1</title></programme></tv>")
+                              .arg(utf16Title);
+    QTest::newRow("UTF-16 with a byte-order mark")
+        << QByteArray("\xff\xfe", 2) + QByteArray(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2)
+        << utf16Title;
+    QTest::newRow("an encoding nobody knows") << guide("x-no-such-thing", "Cafe") << QString();
+}
+
+void TestXmltvReader::encodings()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QString, expected);
+    const XmltvReadResult result = read(document, catalogue({"s|c|C"}));
+    QCOMPARE(result.complete, !expected.isEmpty());
+    const auto &programmes = result.guide.programmesOf(QStringLiteral("s"));
+    QCOMPARE(programmes.empty() ? QString() : programmes.front().title, expected);
 }
 
 void TestXmltvReader::brokenDocuments_data()
