@@ -331,6 +331,20 @@ void TestXmltvReader::programmeContent()
     QCOMPARE(programmes.front().title, QStringLiteral("Nachrichten"));
     QCOMPARE(programmes.front().description, QStringLiteral("Der Tag & die Welt \u00e9\u00a0\u00e9 &bogus;"));
     QCOMPARE(programmes.back().description, QString());
+
+    // A description of megabytes is cut (on a character boundary), and the guide goes on.
+    QByteArray huge = "<tv><programme start=\"20260301100000\" channel=\"c\"><title>Long</title><desc>";
+    for (int i = 0; i < 500000; ++i)
+        huge += "\xc3\xa9 "; // three bytes: the cut falls inside a character
+    huge += "</desc></programme><programme start=\"20260301110000\" channel=\"c\"><title>After</title></programme></tv>";
+    const XmltvReadResult cut = read(huge, catalogue({"s|c|C"}));
+    QVERIFY2(cut.complete, qPrintable(cut.problem));
+    const auto &both = cut.guide.programmesOf(QStringLiteral("s"));
+    QCOMPARE(both.size(), size_t(2));
+    QVERIFY(both[0].description.size() > 1000 && both[0].description.size() < 20000);
+    QVERIFY(both[0].description.startsWith(QStringLiteral("\u00e9 \u00e9 ")));
+    QVERIFY(!both[0].description.contains(QChar::ReplacementCharacter));
+    QCOMPARE(both[1].title, QStringLiteral("After"));
 }
 
 void TestXmltvReader::encodings_data()

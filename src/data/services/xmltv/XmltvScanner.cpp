@@ -86,6 +86,10 @@ int XMLCALL unknownEncoding(void *, const XML_Char *name, XML_Encoding *info)
     return XML_STATUS_OK;
 }
 
+// A title or description longer than this is cut: a broken or hostile guide must not make one
+// text hold the rest of the document.
+constexpr qsizetype kMaxTextBytes = 16 * 1024;
+
 const char *attribute(const XML_Char **attributes, const char *name)
 {
     for (const XML_Char **a = attributes; *a; a += 2) {
@@ -160,13 +164,32 @@ private:
     {
         auto *scanner = static_cast<Scanner *>(self);
         if (scanner->m_capture != Capture::None)
-            scanner->m_text.append(text, length);
+            scanner->appendText(text, length);
     }
     static void XMLCALL onSkippedEntity(void *self, const XML_Char *name, int isParameterEntity)
     {
         auto *scanner = static_cast<Scanner *>(self);
-        if (!isParameterEntity && scanner->m_capture != Capture::None)
-            scanner->m_text.append(htmlEntities().text(name));
+        if (!isParameterEntity && scanner->m_capture != Capture::None) {
+            const QByteArray text = htmlEntities().text(name);
+            scanner->appendText(text.constData(), int(text.size()));
+        }
+    }
+
+    void appendText(const char *text, int length)
+    {
+        if (m_textFull)
+            return;
+        const qsizetype room = kMaxTextBytes - m_text.size();
+        if (length <= room) {
+            m_text.append(text, length);
+            return;
+        }
+        // Cut on a character boundary: back off over UTF-8 continuation bytes.
+        qsizetype keep = room;
+        while (keep > 0 && (uchar(text[keep]) & 0xc0) == 0x80)
+            --keep;
+        m_text.append(text, keep);
+        m_textFull = true;
     }
 
     void start(const char *name, const XML_Char **attributes)
@@ -275,6 +298,7 @@ private:
         m_capture = what;
         m_captureDepth = m_depth;
         m_text.resize(0); // keeps the allocation for the next text
+        m_textFull = false;
     }
 
     void endCapture()
@@ -304,6 +328,7 @@ private:
     Capture m_capture = Capture::None;
     int m_captureDepth = 0;
     QByteArray m_text; // UTF-8 of the text being captured
+    bool m_textFull = false;
 
     XmltvProgramme m_programme;
     QString m_description;
