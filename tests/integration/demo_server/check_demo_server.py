@@ -9,6 +9,7 @@ The media cache folder comes from $TELVORA_DEMO_CACHE (CTest points it into the 
 import base64
 import concurrent.futures
 import datetime
+import gzip
 import http.client
 import json
 import os
@@ -23,6 +24,7 @@ import unittest
 import urllib.error
 import urllib.parse
 import urllib.request
+import xml.etree.ElementTree as ElementTree
 
 SOURCE_DIR = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else
                              os.path.join(os.path.dirname(__file__), "..", "..", ".."))
@@ -398,6 +400,97 @@ class Media(unittest.TestCase):
 
 
 HLS_TYPE = "application/vnd.apple.mpegurl"
+
+
+XMLTV_TIME = re.compile(r"^(\d{12})(\d{2})? ([+-])(\d{2})(\d{2})$")
+
+
+def xmltv_time(text):
+    """Unix seconds of an XMLTV time, or None when the text is not one."""
+    match = XMLTV_TIME.match(text or "")
+    if not match:
+        return None
+    local = datetime.datetime.strptime(match.group(1) + (match.group(2) or "00"), "%Y%m%d%H%M%S")
+    offset = datetime.timedelta(hours=int(match.group(4)), minutes=int(match.group(5)))
+    zone = datetime.timezone(offset if match.group(3) == "+" else -offset)
+    return local.replace(tzinfo=zone).timestamp()
+
+
+class ProgrammeGuide(unittest.TestCase):
+    def setUp(self):
+        set_faults(SERVER)
+
+    def guide(self):
+        status, headers, body = fetch(f"{SERVER.url}/xmltv.php?username=demo&password=demo")
+        self.assertEqual(status, 200)
+        self.assertTrue(headers["Content-Type"].startswith("application/xml"))
+        return body
+
+    def test_plain_and_gzip_forms_carry_the_same_document(self):
+        plain = self.guide()
+        status, headers, packed = fetch(f"{SERVER.url}/epg.xml.gz")
+        self.assertEqual((status, headers["Content-Type"]), (200, "application/gzip"))
+        self.assertEqual(packed[:2], b"\x1f\x8b")
+        self.assertEqual(gzip.decompress(packed), plain)
+        self.assertLess(len(packed), len(plain) // 4)
+
+    def test_ids_agree_with_the_panel_and_the_playlists(self):
+        root = ElementTree.fromstring(self.guide())
+        live = fetch_json(SERVER.api(action="get_live_streams"))
+        tagged = {c["epg_channel_id"] for c in live if c["epg_channel_id"] and c["stream_type"] == "live"}
+        channel_ids = [c.get("id") for c in root.findall("channel")]
+        self.assertEqual(len(channel_ids), len(set(channel_ids)))
+        self.assertEqual(set(channel_ids), tagged)
+        self.assertLessEqual({p.get("channel") for p in root.findall("programme")}, tagged)
+        panel = fetch(f"{SERVER.url}/get.php?username=demo&password=demo&type=m3u_plus")[2].decode("utf-8")
+        self.assertEqual(set(re.findall(r'tvg-id="([^"]+)"', panel)), tagged)
+        # The plain playlist points at the guide and leaves out some ids, so names must match them.
+        static = fetch(f"{SERVER.url}/playlist/demo.m3u")[2].decode("utf-8")
+        self.assertIn(f'x-tvg-url="{SERVER.url}/epg.xml.gz"', static.splitlines()[0])
+        by_name = {c["name"]: c["epg_channel_id"] for c in live}
+        untagged = re.findall(r'^#EXTINF:-1 tvg-id="" [^,]*,(.*)$', static, re.M)
+        self.assertTrue(any(by_name.get(name.strip()) in tagged for name in untagged), untagged)
+
+    def test_window_and_agreement_with_the_short_guide(self):
+        root = ElementTree.fromstring(self.guide())
+        now = time.time()
+        starts = [xmltv_time(p.get("start")) for p in root.findall("programme")]
+        valid = [s for s in starts if s is not None]
+        self.assertLessEqual(min(valid), now - 11 * 3600)
+        self.assertGreaterEqual(max(valid), now + 47 * 3600)
+        self.assertLess(max(valid), now + 49 * 3600)
+        live = fetch_json(SERVER.api(action="get_live_streams"))
+        checked = 0
+        for channel in [c for c in live if c["epg_channel_id"] and c["stream_type"] == "live"][:10]:
+            short = fetch_json(SERVER.api(action="get_short_epg", stream_id=str(channel["stream_id"]), limit="1"))
+            on_air = short["epg_listings"][0]
+            matches = [p for p in root.findall("programme") if p.get("channel") == channel["epg_channel_id"]
+                       and xmltv_time(p.get("start")) == int(on_air["start_timestamp"])]
+            if not matches:
+                continue  # the programme on air may be one whose start was written broken
+            self.assertEqual(xmltv_time(matches[0].get("stop")), int(on_air["stop_timestamp"]))
+            self.assertEqual(matches[0].findtext("title"), base64.b64decode(on_air["title"]).decode("utf-8"))
+            checked += 1
+        self.assertGreater(checked, 5)
+
+    def test_carries_the_quirks_of_real_guides(self):
+        body = self.guide()
+        root = ElementTree.fromstring(body)
+        programmes = root.findall("programme")
+        self.assertTrue(any(xmltv_time(p.get("start")) is None for p in programmes), "a start that is no time")
+        self.assertTrue(any(p.get("stop") is None for p in programmes), "a programme without a stop")
+        self.assertTrue(any(p.find("telvora-demo-note") is not None for p in programmes), "an unknown element")
+        self.assertIn(b"&#8211;", body)
+        self.assertIn("\u2013", programmes[0].findtext("desc"))
+        offsets = {p.get("stop")[-5:] for p in programmes if p.get("stop")}
+        self.assertLessEqual({"+0000", "+0100", "-0500"}, offsets)
+
+    def test_refusals(self):
+        self.assertEqual(fetch(f"{SERVER.url}/xmltv.php?username=demo&password=nope")[0], 401)
+        set_faults(SERVER, "expired")
+        self.assertEqual(fetch(f"{SERVER.url}/xmltv.php?username=demo&password=demo")[0], 403)
+        set_faults(SERVER, "error=502@xmltv.php")
+        self.assertEqual(fetch(f"{SERVER.url}/xmltv.php?username=demo&password=demo")[0], 502)
 
 
 def fetch_segment(url):

@@ -624,19 +624,38 @@ class Catalogue:
         return {"seasons": [], "info": info}
 
     # ---- short programme guide ----------------------------------------------------------------
-    def programmes(self, index, now, count):
-        """`count` programmes of a channel from the one on air at `now` (Unix seconds)."""
-        day = datetime.datetime.fromtimestamp(now).replace(hour=0, minute=0, second=0, microsecond=0)
+    def _schedule(self, index, since):
+        """A channel's programmes (start, end, title, uid) without end, from the local midnight
+        before `since`; each day starts afresh at midnight, so any starting day gives the same
+        programmes."""
+        day = datetime.datetime.fromtimestamp(since).replace(hour=0, minute=0, second=0, microsecond=0)
         start = int(day.timestamp())
-        out = []
-        while len(out) < count:
+        while True:
             day_end = int((datetime.datetime.fromtimestamp(start) + datetime.timedelta(days=1))
                           .replace(hour=0, minute=0, second=0).timestamp())
             rng = random.Random(f"{self.seed}/epg/{index}/{start}")
             end = min(start + rng.choice([15, 30, 30, 45, 60, 60, 90, 120]) * 60, day_end)
-            if end > now:
-                out.append((start, end, rng.choice(EPG_TITLES), rng.randrange(1000, 9999)))
+            yield start, end, rng.choice(EPG_TITLES), rng.randrange(1000, 9999)
             start = end
+
+    def programmes(self, index, now, count):
+        """`count` programmes of a channel from the one on air at `now` (Unix seconds)."""
+        out = []
+        for programme in self._schedule(index, now):
+            if len(out) == count:
+                break
+            if programme[1] > now:
+                out.append(programme)
+        return out
+
+    def programmes_between(self, index, begin, end):
+        """The programmes of a channel that overlap [begin, end)."""
+        out = []
+        for programme in self._schedule(index, begin):
+            if programme[0] >= end:
+                break
+            if programme[1] > begin:
+                out.append(programme)
         return out
 
     def short_epg(self, index, now, limit, table=False):

@@ -14,7 +14,7 @@ from http import HTTPStatus
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from . import faults as faultlib
-from . import images, lists
+from . import images, lists, xmltv
 from .catalogue import LIVE_ID_BASE, Catalogue, php_json
 from .media import EPISODE_FILES, MOVIE_FILES, LiveEncoders, MediaLibrary
 
@@ -75,6 +75,7 @@ class DemoServer(ThreadingHTTPServer):
         self._render_lists()
         self._playlists = {}
         self._playlist_lock = threading.Lock()
+        self.guide = xmltv.GuideCache(self.catalogue, lambda body: self.with_address(body, escaped=False))
 
     def _render_lists(self):
         """Every list reply is rendered once; a request only joins the ready fragments."""
@@ -166,7 +167,7 @@ class DemoServer(ThreadingHTTPServer):
     def _render_static(self):
         base = lists.PLACEHOLDER
         creds = f"{self.username}/{self.password}"
-        lines = [f'#EXTM3U x-tvg-url="{base}/xmltv.php"']
+        lines = [f'#EXTM3U x-tvg-url="{base}/epg.xml.gz"']
         for i, (name, stream_id, epg, icon, group) in enumerate(self.rows["live"]):
             url = f"{base}/live/{creds}/{stream_id}.{_static_live_ext(i)}"
             if i % 25 == 3:
@@ -278,6 +279,10 @@ class Handler(BaseHTTPRequestHandler):
             elif path in ("/playlist/demo.m3u", "/playlist/demo-utf8.m3u"):
                 content_type = "audio/x-mpegurl" + ("; charset=utf-8" if "utf8" in path else "")
                 self._send_bytes(self.server.static_playlist(), content_type, head)
+            elif path == "/xmltv.php":
+                self._xmltv(query, head)
+            elif path == "/epg.xml.gz":
+                self._send_bytes(self.server.guide.get(time.time(), compressed=True), "application/gzip", head)
             elif path.startswith("/images/"):
                 self._image(path, head)
             elif STREAM_PATH.match(path):
@@ -443,6 +448,18 @@ class Handler(BaseHTTPRequestHandler):
         body = self.server.playlist(kind, live_ext, username, password)
         self._send(HTTPStatus.OK, body, "audio/x-mpegurl",
                    extra=[("Content-Disposition", 'attachment; filename="playlist.m3u"')], head=head)
+
+    def _xmltv(self, query, head):
+        if self._api_fault("xmltv.php"):
+            return
+        if not self._credentials_ok(query.get("username"), query.get("password")):
+            self._plain(HTTPStatus.UNAUTHORIZED, "Invalid username or password", head)
+            return
+        if self.server.faults.account_status() != "Active":
+            self._plain(HTTPStatus.FORBIDDEN, "Account not active", head)
+            return
+        self._send_bytes(self.server.guide.get(time.time(), compressed=False), "application/xml; charset=utf-8",
+                         head)
 
     # ---- artwork -------------------------------------------------------------------------------
     def _image(self, path, head):
@@ -718,6 +735,8 @@ class Handler(BaseHTTPRequestHandler):
             ("Panel playlist (live as HLS)", f"{s.base_url}/get.php?username={s.username}"
                                              f"&password={s.password}&type=m3u_plus&output=m3u8"),
             ("Static playlist", f"{s.base_url}/playlist/demo.m3u"),
+            ("Programme guide (XMLTV)", f"{s.base_url}/xmltv.php?username={s.username}&password={s.password}"),
+            ("Programme guide (gzip)", f"{s.base_url}/epg.xml.gz"),
             ("Catalogue and media state", f"{s.base_url}/demo/info"),
             ("Faults", f"{s.base_url}/demo/faults?set=slow=3 (or clear=1)"),
         ]
