@@ -10,10 +10,12 @@
 #include "data/models/ReplyShapeError.h"
 #include "data/services/M3uService.h"
 #include "data/services/XtreamService.h"
+#include "data/services/xmltv/XmltvGuideReader.h"
 
 #include "support/DemoServerProcess.h"
 #include "support/TestFutures.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,6 +101,8 @@ private slots:
     void movieDetails();
     void seriesDetails();
     void shortEpg();
+    void programmeGuide_data();
+    void programmeGuide();
     void playlists_data();
     void playlists();
     void faults_data();
@@ -462,6 +466,75 @@ void TestDemoServer::shortEpg()
     auto none = m_xtream.getShortEpg(m_url, m_user, m_password, without.first());
     TELVORA_AWAIT(none);
     QVERIFY(resultOf(none).empty());
+}
+
+void TestDemoServer::programmeGuide_data()
+{
+    QTest::addColumn<QString>("guidePath");
+    QTest::addColumn<bool>("fromPlaylist"); // else the panel's channels, matched by epg_channel_id only
+    QTest::newRow("panel guide, panel ids") << "/xmltv.php?username=demo&password=demo" << false;
+    QTest::newRow("gzip guide, playlist ids and names") << "/epg.xml.gz" << true;
+}
+
+void TestDemoServer::programmeGuide()
+{
+    QFETCH(QString, guidePath);
+    QFETCH(bool, fromPlaylist);
+
+    auto panelList = m_xtream.getLiveStreams(m_url, m_user, m_password);
+    TELVORA_AWAIT(panelList);
+    const std::vector<LiveChannel> panel = resultOf(panelList);
+    QHash<QString, QString> guideIdByName; // panel channel name -> its guide id
+    std::vector<GuideChannel> channels;
+    for (const LiveChannel &c : panel) {
+        if (c.epgChannelId)
+            guideIdByName.insert(c.name, *c.epgChannelId);
+        if (!fromPlaylist)
+            channels.push_back({c.streamId, c.name, c.epgChannelId});
+    }
+    QStringList expectedByName; // playlist entries without tvg-id that the guide has under their name
+    if (fromPlaylist) {
+        auto parsed = m_m3u.fetchAndParse(m_url + QStringLiteral("/playlist/demo.m3u"));
+        TELVORA_AWAIT(parsed);
+        for (const M3uEntry &e : resultOf(parsed)) {
+            if (e.kind != ContentKind::Live)
+                continue;
+            channels.push_back({e.id, e.name, e.tvgId});
+            if (!e.tvgId && guideIdByName.contains(e.name))
+                expectedByName << e.id;
+        }
+        QVERIFY(!expectedByName.isEmpty());
+    }
+
+    QNetworkReply *reply = get(QUrl(m_url + guidePath));
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 60000);
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QByteArray body = reply->readAll();
+    reply->deleteLater();
+    QBuffer source(&body);
+    source.open(QIODevice::ReadOnly);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const XmltvReadResult result = readXmltvGuide(source, channels, fromPlaylist ? GuideMatching::IdThenName : GuideMatching::IdOnly,
+                                                  now - 12 * 3600, now + 7 * 86400);
+    QVERIFY2(result.complete, qPrintable(result.problem));
+
+    int tagged = 0;
+    int onAir = 0;
+    for (const GuideChannel &c : channels) {
+        const bool hasProgrammes = !result.guide.programmesOf(c.streamId).empty();
+        if (c.epgChannelId) {
+            QVERIFY2(hasProgrammes, qPrintable(c.name));
+            ++tagged;
+            onAir += result.guide.onAirAt(c.streamId, now) ? 1 : 0;
+        } else if (fromPlaylist) {
+            // By name; another channel may share the name once normalised, so only one way.
+            if (expectedByName.contains(c.streamId))
+                QVERIFY2(hasProgrammes, qPrintable(c.name));
+        } else {
+            QVERIFY2(!hasProgrammes, qPrintable(c.name)); // panels match by id alone
+        }
+    }
+    QVERIFY(onAir > tagged / 2);
 }
 
 void TestDemoServer::playlists_data()

@@ -17,6 +17,9 @@ from xml.sax.saxutils import escape, quoteattr
 PAST = 12 * 3600
 AHEAD = 2 * 86400
 REFRESH = 600  # one rendering serves this many seconds
+# The large catalogue's 50,000 channels would make a guide of most of a gigabyte: the guide stops
+# after this many channels, which is still more than a big real guide holds.
+MAX_CHANNELS = 5000
 OFFSETS = [0, 60, -300, 330]  # minutes east of UTC, one per channel in turn
 QUALITY_SUFFIX = re.compile(r"\s+(HD|FHD|UHD|4K|SD)$")
 
@@ -45,6 +48,8 @@ def render(catalogue, now):
         item = catalogue.live_item(index)
         if item["epg_channel_id"] and item["stream_type"] == "live":
             channels.append((index, item))
+            if len(channels) == MAX_CHANNELS:
+                break
     out = ['<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE tv SYSTEM "xmltv.dtd">\n'
            '<tv generator-info-name="Telvora demo server">\n']
     for index, item in channels:
