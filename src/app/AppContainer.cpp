@@ -125,7 +125,8 @@ EpgRepository &AppContainer::epgRepository()
 GuideRepository &AppContainer::guideRepository()
 {
     return m_guideRepository.get([this] {
-        return std::make_unique<GuideRepository>(apiClient(), contentRepository(), m_options.guideCacheFolder);
+        return std::make_unique<GuideRepository>(apiClient(), contentRepository(), m_options.guideCacheFolder,
+                                                 m_options.guideClock);
     });
 }
 

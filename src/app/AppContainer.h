@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -69,6 +70,8 @@ public:
         QString keyringService = QStringLiteral("Telvora");
         // Where parsed programme guides are kept; empty: the user's cache folder.
         QString guideCacheFolder;
+        // The guide's clock (UTC seconds); empty: the system clock.
+        std::function<qint64()> guideClock;
     };
 
     // `storage` may be null only in tests that never read it.
