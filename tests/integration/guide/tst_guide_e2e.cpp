@@ -107,7 +107,14 @@ private Q_SLOTS:
 
     void liveCardsShowTheProgrammeOnAir()
     {
-        m_app.container().router().go(QStringLiteral("/live"));
+        // The router is rebuilt once more when the sign-in settles, which can land back on Home.
+        Router &router = m_app.container().router();
+        const auto liveShown = [&] {
+            if (router.location() != QLatin1String("/live"))
+                router.go(QStringLiteral("/live"));
+            return m_app.findVisibleItem(QStringLiteral("liveTvScreen")) != nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(liveShown(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!shownTexts(QStringLiteral("channelName")).isEmpty(), 30000);
         // Cards settle in view before they read the guide, and the guide downloads in the
         // background: wait for the first programme lines.
