@@ -175,6 +175,8 @@ private slots:
     void encodings();
     void brokenDocuments_data();
     void brokenDocuments();
+    void everyPrefix_data();
+    void everyPrefix();
     void compressedStreams_data();
     void compressedStreams();
     void largeGuideInSmallPieces_data();
@@ -407,6 +409,40 @@ void TestXmltvReader::brokenDocuments()
         QVERIFY(!result.problem.isEmpty());
         QCOMPARE(describe(result.guide), expected);
     }
+}
+
+void TestXmltvReader::everyPrefix_data()
+{
+    QTest::addColumn<bool>("compressed");
+    QTest::newRow("plain") << false;
+    QTest::newRow("gzip") << true;
+}
+
+// A download can stop at any byte: a piece reads as incomplete until the root element has closed
+// (with gzip, the last few bytes are the checksum after it), and keeps no fewer programmes than a
+// shorter piece did.
+void TestXmltvReader::everyPrefix()
+{
+    QFETCH(bool, compressed);
+    const QByteArray day = fixture("day.xml");
+    const QByteArray whole = compressed ? gzip(day) : day;
+    const qsizetype rootEnd = day.indexOf("</tv>") + 5;
+    const auto channels = catalogue({"s|news.id|N", "t||Sport"});
+    qsizetype previousCount = 0;
+    bool wasComplete = false;
+    for (qsizetype length = 0; length <= whole.size(); ++length) {
+        const XmltvReadResult result = read(whole.left(length), channels);
+        if (compressed)
+            QVERIFY2(result.complete == (wasComplete || result.bytesRead >= rootEnd), qPrintable(QString::number(length)));
+        else
+            QVERIFY2(result.complete == (length >= rootEnd), qPrintable(QString::number(length)));
+        wasComplete = result.complete;
+        QVERIFY2(result.complete || !result.problem.isEmpty(), qPrintable(QString::number(length)));
+        QVERIFY2(result.guide.programmeCount() >= previousCount, qPrintable(QString::number(length)));
+        previousCount = result.guide.programmeCount();
+    }
+    QVERIFY(wasComplete);
+    QCOMPARE(previousCount, qsizetype(7));
 }
 
 void TestXmltvReader::compressedStreams_data()

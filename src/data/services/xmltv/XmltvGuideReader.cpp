@@ -55,16 +55,22 @@ public:
             // The first guide channel that carries the name wins; the name is taken from then on.
             m_piles[id].streamIds.append(*found);
             m_unmatchedByName.erase(found);
+            m_lastLookupValid = false; // the table changed: no pile pointer survives that
             m_lastPile = nullptr;
         }
     }
 
     bool wantsProgramme(const QString &channelId, qint64 start, std::optional<qint64> stop) override
     {
-        if (!m_lastPile || channelId != m_lastChannelId) {
+        // The scanner hands out one shared id string per run of programmes: most calls end at the
+        // pointer comparison.
+        const bool sameChannel =
+            channelId.constData() == m_lastChannelId.constData() || channelId == m_lastChannelId;
+        if (!m_lastLookupValid || !sameChannel) {
             const auto found = m_piles.find(channelId);
             m_lastPile = found == m_piles.end() ? nullptr : &*found;
             m_lastChannelId = channelId;
+            m_lastLookupValid = true;
         }
         if (!m_lastPile)
             return false;
@@ -155,6 +161,7 @@ private:
     QHash<QString, QStringList> m_unmatchedByName;
     QSet<QString> m_titles;
     GuideChannelPile *m_lastPile = nullptr;
+    bool m_lastLookupValid = false;
     QString m_lastChannelId;
     std::optional<qint64> m_pendingStop;
 };
