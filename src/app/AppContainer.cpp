@@ -6,6 +6,7 @@
 #include "data/repositories/ContentRepository.h"
 #include "data/repositories/EpgRepository.h"
 #include "data/repositories/FavoritesRepository.h"
+#include "data/repositories/GuideRepository.h"
 #include "data/services/BackupService.h"
 #include "data/services/M3uService.h"
 #include "data/services/SecureStorageService.h"
@@ -16,6 +17,7 @@
 #include "state/ContinueWatchingNotifier.h"
 #include "state/EpgStates.h"
 #include "state/FavoritesNotifier.h"
+#include "state/GuideStates.h"
 #include "state/ParentalControlNotifier.h"
 #include "state/PlayerSettingsNotifier.h"
 #include "state/PlaylistDownloadNotifier.h"
@@ -43,6 +45,7 @@ AppContainer::~AppContainer()
     // State first, then what it was built on.
     m_router.reset();
     m_search.reset();
+    m_guide.reset();
     m_epg.reset();
     m_catalogue.reset();
     m_playlistDownload.reset();
@@ -119,6 +122,14 @@ EpgRepository &AppContainer::epgRepository()
     return m_epgRepository.get([this] { return std::make_unique<EpgRepository>(xtreamService()); });
 }
 
+GuideRepository &AppContainer::guideRepository()
+{
+    return m_guideRepository.get([this] {
+        return std::make_unique<GuideRepository>(apiClient(), contentRepository(), m_options.guideCacheFolder,
+                                                 m_options.guideClock);
+    });
+}
+
 JustSignedInNotifier &AppContainer::justSignedIn()
 {
     return m_justSignedIn.get([] { return std::make_unique<JustSignedInNotifier>(); });
@@ -178,6 +189,15 @@ EpgStates &AppContainer::epg()
     return m_epg.get([this] { return std::make_unique<EpgStates>(activeSource(), epgRepository()); });
 }
 
+GuideStates &AppContainer::guide()
+{
+    return m_guide.get([this] {
+        auto guide = std::make_unique<GuideStates>(activeSource(), guideRepository());
+        connect(&catalogue(), &CatalogueStates::contentSynced, guide.get(), &GuideStates::refresh);
+        return guide;
+    });
+}
+
 SearchStates &AppContainer::search()
 {
     return m_search.get([this] { return std::make_unique<SearchStates>(catalogue()); });
@@ -207,6 +227,7 @@ void AppContainer::registerWithQml()
     m_context.activeSource = &activeSource();
     m_context.catalogue = &catalogue();
     m_context.epg = &epg();
+    m_context.guide = &guide();
     m_context.search = &search();
     m_context.favorites = &favorites();
     StateContext::setCurrent(&m_context);

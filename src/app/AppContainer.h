@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -20,6 +21,8 @@ class EpgRepository;
 class EpgStates;
 class FavoritesNotifier;
 class FavoritesRepository;
+class GuideRepository;
+class GuideStates;
 class JustSignedInNotifier;
 class M3uService;
 class ParentalControlNotifier;
@@ -65,6 +68,10 @@ public:
     struct Options {
         // Test seams; the program uses the defaults.
         QString keyringService = QStringLiteral("Telvora");
+        // Where parsed programme guides are kept; empty: the user's cache folder.
+        QString guideCacheFolder;
+        // The guide's clock (UTC seconds); empty: the system clock.
+        std::function<qint64()> guideClock;
     };
 
     // `storage` may be null only in tests that never read it.
@@ -87,6 +94,7 @@ public:
     FavoritesRepository &favoritesRepository();
     BackupService &backupService();
     EpgRepository &epgRepository();
+    GuideRepository &guideRepository();
 
     JustSignedInNotifier &justSignedIn();
     ProfilesNotifier &profiles();
@@ -99,6 +107,7 @@ public:
     PlaylistDownloadNotifier &playlistDownload();
     CatalogueStates &catalogue();
     EpgStates &epg();
+    GuideStates &guide();
     SearchStates &search();
     // Navigation, rebuilt from the active source's (signed in, loading) pair and just-signed-in.
     Router &router();
@@ -125,6 +134,7 @@ private:
     ServiceSlot<FavoritesRepository> m_favoritesRepository;
     ServiceSlot<BackupService> m_backup;
     ServiceSlot<EpgRepository> m_epgRepository;
+    ServiceSlot<GuideRepository> m_guideRepository;
 
     ServiceSlot<JustSignedInNotifier> m_justSignedIn;
     ServiceSlot<ProfilesNotifier> m_profiles;
@@ -137,6 +147,7 @@ private:
     ServiceSlot<PlaylistDownloadNotifier> m_playlistDownload;
     ServiceSlot<CatalogueStates> m_catalogue;
     ServiceSlot<EpgStates> m_epg;
+    ServiceSlot<GuideStates> m_guide;
     ServiceSlot<SearchStates> m_search;
     ServiceSlot<Router> m_router;
 };

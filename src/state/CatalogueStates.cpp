@@ -178,6 +178,7 @@ void CatalogueStates::syncActiveSourceContent()
     invalidateLiveChannels();
     invalidateVodItems();
     invalidateSeriesItems();
+    Q_EMIT contentSynced();
 }
 
 size_t CatalogueStates::liveInstanceCount() const

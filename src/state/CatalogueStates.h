@@ -129,6 +129,10 @@ public:
 
     size_t liveInstanceCount() const;
 
+Q_SIGNALS:
+    // The user asked for the account's content afresh (syncActiveSourceContent).
+    void contentSynced();
+
 private:
     // Which account's item a details state shows, and the item's id.
     using DetailsKey = std::pair<QString, QString>;

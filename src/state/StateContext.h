@@ -5,6 +5,7 @@ class ActiveSourceNotifier;
 class CatalogueStates;
 class EpgStates;
 class FavoritesNotifier;
+class GuideStates;
 class SearchStates;
 
 // Where the QML watch elements find the state they watch: set by the state container for the
@@ -13,6 +14,7 @@ struct StateContext {
     ActiveSourceNotifier *activeSource = nullptr;
     CatalogueStates *catalogue = nullptr;
     EpgStates *epg = nullptr;
+    GuideStates *guide = nullptr;
     SearchStates *search = nullptr;
     FavoritesNotifier *favorites = nullptr;
 

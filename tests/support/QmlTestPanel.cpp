@@ -12,6 +12,9 @@ QmlTestPanel::QmlTestPanel(QObject *parent) : QObject(parent)
     if (!m_server.listen())
         qFatal("the test panel cannot listen: %s", qPrintable(m_server.errorString()));
     m_server.route("/player_api.php", [this](const LocalHttpServer::Request &request) { return answerPanel(request); });
+    m_server.route("/xmltv.php", [this](const LocalHttpServer::Request &) {
+        return m_guide.isEmpty() ? Response::withStatus(404) : delayed(Response::withBody(m_guide, "application/xml"));
+    });
     m_server.route("/list.m3u", [this](const LocalHttpServer::Request &) {
         return delayed(Response::withBody(
             "#EXTM3U\n#EXTINF:-1 tvg-logo=\"\" group-title=\"News\",Morning News\nhttp://127.0.0.1:9/live/1.ts\n"
@@ -121,4 +124,9 @@ bool QmlTestPanel::saveProgress(const QVariantMap &entry)
         return false;
     m_continueWatching->saveProgress(RecordFromVariant::continueWatchingItem(entry));
     return true;
+}
+
+void QmlTestPanel::setGuide(const QString &xml)
+{
+    m_guide = xml.toUtf8();
 }

@@ -38,6 +38,8 @@ public:
     Q_INVOKABLE void failAction(const QString &action, int status = 500);
     // Back to the panel's own answers.
     Q_INVOKABLE void resetAnswers();
+    // The XMLTV document /xmltv.php answers with from now on (404 while empty).
+    Q_INVOKABLE void setGuide(const QString &xml);
 
     // Saves a playback position as the player would on leaving, so a screen can be tested
     // against saved positions. `entry` holds the roles of the Continue Watching model (kind by
@@ -59,5 +61,6 @@ private:
     bool m_failSeries = false;
     QHash<QString, QByteArray> m_answers;
     QHash<QString, int> m_failures;
+    QByteArray m_guide;
     ContinueWatchingNotifier *m_continueWatching = nullptr;
 };

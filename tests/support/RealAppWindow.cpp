@@ -38,6 +38,7 @@ bool RealAppWindow::start(const QString &homeFolder, const QString &keyringPrefi
     m_storage = std::make_unique<StorageService>(homeFolder);
     m_storage->init();
     AppContainer::Options options;
+    options.guideCacheFolder = homeFolder + QStringLiteral("/guides");
     options.keyringService = QStringLiteral("%1-%2-%3")
                                  .arg(keyringPrefix)
                                  .arg(QCoreApplication::applicationPid())

@@ -34,6 +34,7 @@ public Q_SLOTS:
         m_storage = std::make_unique<StorageService>(m_dir->path());
         m_storage->init();
         AppContainer::Options options;
+        options.guideCacheFolder = m_dir->path() + QStringLiteral("/guides");
         options.keyringService = QStringLiteral("TelvoraQmlTest-%1-%2")
                                      .arg(QCoreApplication::applicationPid())
                                      .arg(QRandomGenerator::global()->generate());

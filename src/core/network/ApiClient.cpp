@@ -5,6 +5,7 @@
 #include "core/network/AppException.h"
 
 #include <QElapsedTimer>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -153,8 +154,10 @@ QString describe(QNetworkReply *reply)
 // completion or at the deadline, whichever comes first.
 class Exchange : public QObject {
 public:
-    Exchange(QNetworkReply *reply, std::chrono::milliseconds timeout, ApiClient::Progress progress)
-        : QObject(reply), m_reply(reply), m_timeout(timeout), m_progress(std::move(progress))
+    // With a `sink` the body is written there as it arrives and the settled body stays empty.
+    Exchange(QNetworkReply *reply, std::chrono::milliseconds timeout, ApiClient::Progress progress,
+             QIODevice *sink = nullptr)
+        : QObject(reply), m_reply(reply), m_timeout(timeout), m_progress(std::move(progress)), m_sink(sink)
     {
         m_promise.start();
         m_clock.start();
@@ -178,7 +181,7 @@ private:
         // length beyond any catalogue is not believed up front; such a body just grows.
         bool ok = false;
         const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-        if (ok && length > 0 && length <= (qint64(256) << 20) && m_body.isEmpty()) {
+        if (!m_sink && ok && length > 0 && length <= (qint64(256) << 20) && m_body.isEmpty()) {
             m_body.reserve(qsizetype(length) + qsizetype(simdjson::SIMDJSON_PADDING));
             SafeParse::Memory::adviseHugePages(m_body.data(), size_t(length));
         }
@@ -188,7 +191,25 @@ private:
     {
         if (m_settled)
             return;
-        m_body.append(m_reply->readAll());
+        if (!m_sink) {
+            m_body.append(m_reply->readAll());
+            return;
+        }
+        if (!drainIntoSink()) {
+            settleFailure(std::make_exception_ptr(UnknownApiException(sinkFailed())));
+            QNetworkReply *reply = m_reply;
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+        }
+    }
+
+    static QString sinkFailed() { return QStringLiteral("The download could not be saved on this computer."); }
+
+    bool drainIntoSink()
+    {
+        const QByteArray chunk = m_reply->readAll();
+        return chunk.isEmpty() || m_sink->write(chunk) == chunk.size();
     }
 
     void onProgress(qint64 received, qint64)
@@ -252,7 +273,12 @@ private:
                 throw UnknownApiException(AppMessages::unexpectedStatus(status));
             if (error != QNetworkReply::NoError)
                 throw UnknownApiException(describe(m_reply));
-            m_body.append(m_reply->readAll());
+            if (m_sink) {
+                if (!drainIntoSink())
+                    throw UnknownApiException(sinkFailed());
+            } else {
+                m_body.append(m_reply->readAll());
+            }
             HttpBody body;
             body.charset = HttpBody::charsetFor(m_reply->rawHeader("Content-Type"));
             body.bytes = std::move(m_body);
@@ -279,6 +305,7 @@ private:
     std::chrono::milliseconds m_timeout;
     ApiClient::Progress m_progress;
     QPromise<HttpBody> m_promise;
+    QIODevice *m_sink;
     QTimer m_deadline;
     QElapsedTimer m_clock;
     QByteArray m_body;
@@ -361,6 +388,17 @@ ApiClient::~ApiClient() = default;
 
 QFuture<HttpBody> ApiClient::getBody(const QUrl &uri, std::chrono::milliseconds timeout, Progress progress) const
 {
+    return start(uri, timeout, std::move(progress), nullptr);
+}
+
+QFuture<void> ApiClient::download(const QUrl &uri, QIODevice &sink, std::chrono::milliseconds timeout) const
+{
+    return start(uri, timeout, {}, &sink).then([](const HttpBody &) {});
+}
+
+QFuture<HttpBody> ApiClient::start(const QUrl &uri, std::chrono::milliseconds timeout, Progress progress,
+                                   QIODevice *sink) const
+{
     QNetworkRequest request(uri);
     request.setRawHeader(QByteArrayLiteral("User-Agent"), userAgent());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -374,7 +412,7 @@ QFuture<HttpBody> ApiClient::getBody(const QUrl &uri, std::chrono::milliseconds 
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
     QNetworkReply *reply = m_manager->get(request);
-    auto *exchange = new Exchange(reply, timeout, std::move(progress));
+    auto *exchange = new Exchange(reply, timeout, std::move(progress), sink);
     return exchange->future();
 }
 

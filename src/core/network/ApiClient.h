@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class QNetworkAccessManager;
 
 namespace SafeParse {
@@ -69,6 +70,11 @@ public:
     // The undecoded body with its charset; the future finishes on the manager's thread.
     QFuture<HttpBody> getBody(const QUrl &uri, std::chrono::milliseconds timeout = kDefaultTimeout,
                               Progress progress = {}) const;
+    // getBody for bodies too large to hold: writes the body into `sink` (open for writing, alive
+    // until the future finishes) as it arrives; the future finishes on the manager's thread. A
+    // write that fails ends the exchange with UnknownApiException. On failure `sink` may hold part
+    // of the body.
+    QFuture<void> download(const QUrl &uri, QIODevice &sink, std::chrono::milliseconds timeout = kDefaultTimeout) const;
 
     // getJson's decoding step, for callers that decode a body on their own worker: ParseException
     // for a syntax error or an empty body, UnknownApiException for bytes that break the charset.
@@ -77,6 +83,9 @@ public:
     static std::vector<SafeParse::Document> decodeJsonInParts(const HttpBody &body);
 
 private:
+    QFuture<HttpBody> start(const QUrl &uri, std::chrono::milliseconds timeout, Progress progress,
+                            QIODevice *sink) const;
+
     QNetworkAccessManager *m_manager;
     std::unique_ptr<QNetworkAccessManager> m_ownedManager;
 };

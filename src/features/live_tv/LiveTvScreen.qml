@@ -3,7 +3,9 @@ import QtQuick
 
 // Live TV: the visible categories of the active account in a sidebar and the chosen category's
 // channels beside it. Categories that parental control locks are left out altogether. Right
-// from the sidebar enters the grid, Left from its first column or Escape comes back.
+// from the sidebar enters the grid, Left from its first column or Escape comes back. The
+// "Guide" button in the title bar (Up from the lists) opens the selected category's programme
+// guide in place of the lists; Escape there comes back.
 FocusScope {
     id: screen
 
@@ -38,7 +40,29 @@ FocusScope {
     }
     readonly property Item sidebar: bodyLoader.item ? bodyLoader.item.sidebar : null
     readonly property Item channelList: bodyLoader.item ? bodyLoader.item.channelList : null
+    readonly property Item guideView: guideLoader.item
+    readonly property alias guideButton: guideButton
+    property bool guideOpen: false
+    readonly property string selectedName: {
+        const list = screen.visibleCategories
+        for (let i = 0; i < list.length; ++i) {
+            if (list[i].id === screen.selectedId)
+                return list[i].name
+        }
+        return ""
+    }
     property string _profileId: ""
+
+    function openGuide() {
+        screen.guideOpen = true
+        guideLoader.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    function closeGuide() {
+        screen.guideOpen = false
+        if (!focusSidebar())
+            guideButton.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     function focusSidebar() {
         return screen.sidebar ? screen.sidebar.focusSelected() : false
@@ -51,6 +75,13 @@ FocusScope {
 
     Component.onCompleted: screen._profileId = ActiveSourceState.profile.id || ""
 
+    Keys.onUpPressed: (event) => {
+        if (screen.guideOpen)
+            return
+        guideButton.forceActiveFocus(Qt.TabFocusReason)
+        event.accepted = true
+    }
+
     // Another account starts at its own first category.
     Connections {
         target: ActiveSourceState
@@ -59,6 +90,7 @@ FocusScope {
             if (id !== screen._profileId) {
                 screen._profileId = id
                 screen.chosenCategoryId = undefined
+                screen.guideOpen = false
             }
         }
     }
@@ -90,8 +122,53 @@ FocusScope {
         color: AppTheme.text
     }
 
+    AppButton {
+        id: guideButton
+        objectName: "guideButton"
+        anchors.right: parent.right
+        anchors.rightMargin: 24
+        anchors.verticalCenter: title.verticalCenter
+        variant: "outlined"
+        text: screen.guideOpen ? "Close guide" : "Guide"
+        topPadding: 10
+        bottomPadding: 10
+        enabled: bodyLoader.active
+        onClicked: toggle()
+        Keys.onReturnPressed: toggle()
+        Keys.onEnterPressed: toggle()
+
+        function toggle() {
+            if (screen.guideOpen)
+                screen.closeGuide()
+            else
+                screen.openGuide()
+        }
+        Keys.onDownPressed: (event) => {
+            if (screen.guideOpen)
+                guideLoader.forceActiveFocus(Qt.TabFocusReason)
+            else
+                screen.focusSidebar()
+            event.accepted = true
+        }
+    }
+
+    Loader {
+        id: guideLoader
+        anchors.fill: body
+        active: screen.guideOpen && bodyLoader.active
+        focus: active
+        z: 1
+        sourceComponent: GuideView {
+            focus: true
+            categoryId: screen.selectedId
+            categoryName: screen.selectedName
+            onBackRequested: screen.closeGuide()
+        }
+    }
+
     Item {
         id: body
+        visible: !screen.guideOpen
         anchors.top: title.bottom
         anchors.topMargin: 8
         anchors.bottom: parent.bottom

@@ -121,6 +121,7 @@ FocusScope {
         title: overlay.session.title
         subtitle: overlay.session.subtitle
         isLive: overlay.session.isLive
+        channelId: overlay.session.currentChannelId
         isFavorite: overlay.isFavorite
         hasChannelList: overlay.session.channelCount > 0
         onBackClicked: overlay.backRequested()

@@ -1,14 +1,28 @@
 import Telvora
 import QtQuick
 
-// The player's top row: back, the "LIVE" badge, the title with its second line, and the
-// actions that apply (favorite heart, channel list, tracks, fit).
+// The player's top row: back, the "LIVE" badge, the title with its second line (and, for a
+// live channel the guide knows, what is on now and next), and the actions that apply
+// (favorite heart, channel list, tracks, fit).
 FocusScope {
     id: bar
 
     property string title: ""
     property string subtitle: ""
     property bool isLive: false
+    // The live channel on screen, for its programmes; empty for anything else.
+    property string channelId: ""
+    readonly property string nowNextText: {
+        if (!guide.hasNow && !guide.hasNext)
+            return ""
+        const at = (utc) => TextFormats.clock12(new Date(utc * 1000))
+        const parts = []
+        if (guide.hasNow)
+            parts.push("Now " + at(guide.nowStart) + "–" + at(guide.nowStop) + "  " + guide.nowTitle)
+        if (guide.hasNext)
+            parts.push("Next " + at(guide.nextStart) + "  " + guide.nextTitle)
+        return parts.join("   ·   ")
+    }
     // undefined: no heart (no live channel record); otherwise whether it is a favorite.
     property var isFavorite: undefined
     property bool hasChannelList: false
@@ -23,6 +37,11 @@ FocusScope {
     signal fitClicked()
 
     implicitHeight: 76
+
+    GuideNowNextState {
+        id: guide
+        streamId: bar.isLive ? bar.channelId : ""
+    }
 
     Row {
         id: row
@@ -89,6 +108,18 @@ FocusScope {
                 width: parent.width
                 text: bar.subtitle
                 color: Qt.rgba(1, 1, 1, 0.7)
+                font.family: AppTextStyles.family
+                font.pixelSize: 12
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+
+            Text {
+                objectName: "playerNowNext"
+                visible: text.length > 0
+                width: parent.width
+                text: bar.nowNextText
+                color: Qt.rgba(1, 1, 1, 0.85)
                 font.family: AppTextStyles.family
                 font.pixelSize: 12
                 elide: Text.ElideRight

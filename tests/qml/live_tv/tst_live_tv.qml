@@ -209,8 +209,15 @@ Item {
             })()
             // The first screenful settles and asks for its guides.
             tryVerify(function () { return TestPanel.requestsFor("get_short_epg") > 0 }, 5000)
-            wait(400)
-            const firstScreen = TestPanel.requestsFor("get_short_epg")
+            // Until no request has come for a while: on a busy machine the last cards of the
+            // screenful settle later than the first.
+            let firstScreen = TestPanel.requestsFor("get_short_epg")
+            for (let quiet = false; !quiet; ) {
+                wait(400)
+                const seen = TestPanel.requestsFor("get_short_epg")
+                quiet = seen === firstScreen
+                firstScreen = seen
+            }
             verify(firstScreen < 450 / 4, "only the cards in view: " + firstScreen)
             // A scroll to the end whose steps come faster than the settle time, whatever the
             // machine's speed: only where it stopped asks, once it has stood still.

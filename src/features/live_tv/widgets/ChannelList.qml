@@ -3,7 +3,8 @@ import QtQuick
 
 // The channels of one category as a grid of logo cards. A card asks for its programme on air
 // only once it has stayed in view for a moment, so a fast scroll sends no guide requests for the
-// cards it passes. Enter on a card plays the channel with the whole list the grid shows.
+// cards it passes. Xtream cards ask the panel's short guide first; playlist cards read the
+// account's full guide. Enter on a card plays the channel with the whole list the grid shows.
 FocusScope {
     id: channelList
 
@@ -146,6 +147,14 @@ FocusScope {
                 streamId: cell.guideShown ? cell.streamId : ""
             }
 
+            // The account's full guide: all a playlist has, and what an Xtream card falls back
+            // on when the panel's short guide has nothing on air.
+            GuideNowNextState {
+                id: fullGuide
+                streamId: cell.guideShown && (!ActiveSourceState.isXtream || ((guide.hasValue || guide.hasError) && guide.nowPlayingTitle === ""))
+                          ? cell.streamId : ""
+            }
+
             ChannelPosterCard {
                 id: card
                 objectName: "channelCard"
@@ -155,7 +164,9 @@ FocusScope {
                 focus: true
                 name: cell.name
                 logoUrl: cell.logoUrl
-                nowPlayingTitle: cell.guideShown && guide.hasValue ? guide.nowPlayingTitle : ""
+                nowPlayingTitle: !cell.guideShown ? ""
+                                 : guide.hasValue && guide.nowPlayingTitle !== "" ? guide.nowPlayingTitle
+                                 : fullGuide.nowTitle
                 tapCallback: function () { channelList.play(cell.index) }
 
                 Keys.onLeftPressed: (event) => {

@@ -1,0 +1,295 @@
+#include "data/repositories/GuideRepository.h"
+
+#include "core/network/ApiClient.h"
+#include "core/network/AppException.h"
+#include "core/utils/Futures.h"
+#include "data/repositories/ContentRepository.h"
+#include "data/services/XtreamService.h"
+#include "data/services/xmltv/XmltvGuideReader.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QPromise>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcGuide, "telvora.guide", QtInfoMsg)
+
+namespace {
+
+constexpr quint32 kMagic = 0x54564744; // "TVGD"
+constexpr quint32 kFormat = 1;
+
+QString unreadableGuide() { return QStringLiteral("The programme guide could not be read."); }
+
+void writeText(QDataStream &out, const QString &text)
+{
+    out << text.toUtf8(); // half the size of UTF-16 for the Latin titles most guides carry
+}
+
+QString readText(QDataStream &in)
+{
+    QByteArray bytes;
+    in >> bytes;
+    return QString::fromUtf8(bytes);
+}
+
+qint64 defaultNow()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+} // namespace
+
+struct GuideRepository::Job {
+    ActiveSource source;
+    QUrl url;
+    QByteArray fingerprint;
+    QString cachePath;
+    bool refresh = false;
+    std::optional<Kept> kept;
+    QPromise<Guide> promise;
+
+    void finish(Guide guide)
+    {
+        promise.addResult(std::move(guide));
+        promise.finish();
+    }
+
+    // A failure hands out the kept guide of the same address, however old, when there is one.
+    void fail(std::exception_ptr error)
+    {
+        if (kept && kept->urlFingerprint == fingerprint) {
+            qCInfo(lcGuide) << "guide download failed; keeping the guide of"
+                            << QDateTime::fromSecsSinceEpoch(kept->fetchedAtUtc, Qt::UTC).toString(Qt::ISODate);
+            finish(kept->guide);
+            return;
+        }
+        promise.setException(error);
+        promise.finish();
+    }
+};
+
+GuideRepository::GuideRepository(ApiClient &api, ContentRepository &content, QString cacheFolder, Clock clock,
+                                 QObject *parent)
+    : QObject(parent),
+      m_api(api),
+      m_content(content),
+      m_cacheFolder(cacheFolder.isEmpty()
+                        ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/guides")
+                        : std::move(cacheFolder)),
+      m_clock(clock ? std::move(clock) : Clock(defaultNow))
+{
+}
+
+GuideRepository::~GuideRepository() = default;
+
+std::optional<QUrl> GuideRepository::guideUrl(const ActiveSource &source)
+{
+    if (source.isXtream()) {
+        if (source.profile.serverUrl.isEmpty())
+            return std::nullopt;
+        const QByteArray query = "username=" + XtreamService::formEncode(source.profile.username) + "&password="
+                                 + XtreamService::formEncode(source.password.value_or(QString()));
+        QUrl url(source.profile.serverUrl + QStringLiteral("/xmltv.php"));
+        url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+        return url;
+    }
+    const QString text = source.profile.epgUrl.value_or(QString()).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative())
+        return std::nullopt;
+    return url;
+}
+
+QByteArray GuideRepository::urlFingerprint(const QUrl &url)
+{
+    QUrl bare = url;
+    bare.setPassword(QString());
+    QUrlQuery query(bare);
+    query.removeAllQueryItems(QStringLiteral("password"));
+    bare.setQuery(query);
+    return QCryptographicHash::hash(bare.toString(QUrl::FullyEncoded).toUtf8(), QCryptographicHash::Sha256);
+}
+
+QString GuideRepository::cacheFilePath(const QString &accountId) const
+{
+    const QByteArray hash = QCryptographicHash::hash(accountId.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return m_cacheFolder + QStringLiteral("/guide-") + QString::fromLatin1(hash.left(32)) + QStringLiteral(".bin");
+}
+
+QByteArray GuideRepository::encode(const Kept &kept)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << kMagic << kFormat << kept.urlFingerprint << kept.fetchedAtUtc;
+    const ProgrammeGuide &guide = *kept.guide;
+    const QStringList ids = guide.streamIds();
+    out << quint32(ids.size());
+    for (const QString &id : ids) {
+        const auto &programmes = guide.programmesOf(id);
+        writeText(out, id);
+        out << quint32(programmes.size());
+        for (const GuideProgramme &p : programmes) {
+            out << p.startUtc << p.stopUtc;
+            writeText(out, p.title);
+            writeText(out, p.description);
+        }
+    }
+    return bytes;
+}
+
+std::optional<GuideRepository::Kept> GuideRepository::decode(QIODevice &file)
+{
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 magic = 0;
+    quint32 format = 0;
+    Kept kept;
+    in >> magic >> format;
+    if (in.status() != QDataStream::Ok || magic != kMagic || format != kFormat)
+        return std::nullopt;
+    in >> kept.urlFingerprint >> kept.fetchedAtUtc;
+    quint32 channels = 0;
+    in >> channels;
+    auto guide = std::make_shared<ProgrammeGuide>();
+    for (quint32 c = 0; c < channels && in.status() == QDataStream::Ok; ++c) {
+        const QString id = readText(in);
+        quint32 count = 0;
+        in >> count;
+        std::vector<GuideProgramme> programmes;
+        // A damaged count must not reserve gigabytes: the stream runs dry long before.
+        programmes.reserve(std::min<quint32>(count, 4096));
+        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+            GuideProgramme p;
+            in >> p.startUtc >> p.stopUtc;
+            p.title = readText(in);
+            p.description = readText(in);
+            programmes.push_back(std::move(p));
+        }
+        guide->setProgrammes(id, std::move(programmes));
+    }
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    kept.guide = std::move(guide);
+    return kept;
+}
+
+QFuture<GuideRepository::Guide> GuideRepository::getGuide(const ActiveSource &source, bool refresh)
+{
+    const std::optional<QUrl> url = guideUrl(source);
+    if (!url)
+        return Futures::ready(std::make_shared<const ProgrammeGuide>());
+
+    auto job = std::make_shared<Job>();
+    job->source = source;
+    job->url = *url;
+    job->fingerprint = urlFingerprint(*url);
+    job->cachePath = cacheFilePath(source.profile.id);
+    job->refresh = refresh;
+    job->promise.start();
+    QFuture<Guide> result = job->promise.future();
+
+    const QFuture<std::optional<Kept>> kept = QtConcurrent::run([path = job->cachePath]() -> std::optional<Kept> {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return decode(file);
+    });
+    Futures::whenFinished(kept, this, [this, job](QFuture<std::optional<Kept>> done) {
+        try {
+            job->kept = Futures::takeResult(done);
+        } catch (...) {
+            job->kept.reset();
+        }
+        const qint64 age = job->kept ? now() - job->kept->fetchedAtUtc : 0;
+        // A clock set back makes a negative age: that guide is not trusted as young.
+        if (job->kept && !job->refresh && job->kept->urlFingerprint == job->fingerprint && age >= 0
+            && age < kMaxAgeSeconds) {
+            job->finish(job->kept->guide);
+            return;
+        }
+        download(job);
+    });
+    return result;
+}
+
+void GuideRepository::download(std::shared_ptr<Job> job)
+{
+    Futures::whenFinished(m_content.getLiveChannels(job->source), this, [this, job](QFuture<std::vector<LiveChannel>> done) {
+        std::vector<GuideChannel> channels;
+        try {
+            const std::vector<LiveChannel> live = Futures::takeResult(done);
+            channels.reserve(live.size());
+            for (const LiveChannel &channel : live)
+                channels.push_back(GuideChannel{channel.streamId, channel.name, channel.epgChannelId});
+        } catch (...) {
+            job->fail(std::current_exception());
+            return;
+        }
+
+        if (!QDir().mkpath(m_cacheFolder)) {
+            job->fail(std::make_exception_ptr(UnknownApiException(unreadableGuide())));
+            return;
+        }
+        auto file = std::make_shared<QTemporaryFile>(m_cacheFolder + QStringLiteral("/download-XXXXXX.xml"));
+        if (!file->open()) {
+            job->fail(std::make_exception_ptr(UnknownApiException(unreadableGuide())));
+            return;
+        }
+        const QFuture<void> downloaded = m_api.download(job->url, *file, kDownloadTimeout);
+        Futures::whenFinished(downloaded, this, [this, job, file, channels = std::move(channels)](QFuture<void> d) mutable {
+            try {
+                d.waitForFinished();
+            } catch (...) {
+                job->fail(std::current_exception());
+                return;
+            }
+            const GuideMatching matching = job->source.isXtream() ? GuideMatching::IdOnly : GuideMatching::IdThenName;
+            const qint64 at = now();
+            const QByteArray fingerprint = job->fingerprint;
+            const QString cachePath = job->cachePath;
+            const bool hadProgrammes = job->kept && !job->kept->guide->isEmpty();
+            const QFuture<Guide> read = QtConcurrent::run([file, channels = std::move(channels), matching, at,
+                                                            fingerprint, cachePath, hadProgrammes]() -> Guide {
+                file->seek(0);
+                XmltvReadResult result =
+                    readXmltvGuide(*file, channels, matching, at - kKeepPastSeconds, at + kKeepAheadSeconds);
+                file->remove(); // now, not whenever the last holder lets go
+                if (!result.complete)
+                    qCWarning(lcGuide) << "guide read only in part:" << result.problem;
+                // A guide that suddenly has nothing for any channel is a broken answer (a
+                // maintenance page, say), not the end of all programmes: the kept one stays.
+                if (result.guide.isEmpty() && (!result.complete || hadProgrammes))
+                    throw ParseException(unreadableGuide());
+                auto guide = std::make_shared<const ProgrammeGuide>(std::move(result.guide));
+                qCInfo(lcGuide) << "guide read:" << result.bytesRead << "bytes," << guide->channelCount()
+                                << "channels," << guide->programmeCount() << "programmes";
+                QSaveFile out(cachePath);
+                if (!out.open(QIODevice::WriteOnly) || out.write(encode(Kept{fingerprint, at, guide})) < 0
+                    || !out.commit())
+                    qCWarning(lcGuide) << "guide not kept on disk:" << out.errorString();
+                return guide;
+            });
+            Futures::whenFinished(read, this, [job](QFuture<Guide> r) {
+                try {
+                    job->finish(Futures::takeResult(r));
+                } catch (...) {
+                    job->fail(std::current_exception());
+                }
+            });
+        });
+    });
+}

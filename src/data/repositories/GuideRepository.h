@@ -1,0 +1,74 @@
+#pragma once
+
+#include "data/models/ActiveSource.h"
+#include "data/models/ProgrammeGuide.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ApiClient;
+class ContentRepository;
+class QIODevice;
+
+// The full programme guide (XMLTV) of the account in use: a playlist account's guide URL, or an
+// Xtream Codes panel's /xmltv.php. The download goes straight to a temporary file and is read on
+// a worker, so a guide of a hundred megabytes is never held whole. The parsed guide is kept on
+// disk per account and reused while it is younger than 12 hours; a download or reading that
+// fails falls back to the kept guide, whatever its age.
+class GuideRepository : public QObject {
+    Q_OBJECT
+
+public:
+    using Guide = std::shared_ptr<const ProgrammeGuide>;
+    // UTC seconds since the epoch; a seam for tests.
+    using Clock = std::function<qint64()>;
+
+    static constexpr qint64 kMaxAgeSeconds = 12 * 3600;
+    static constexpr qint64 kKeepPastSeconds = 12 * 3600;
+    static constexpr qint64 kKeepAheadSeconds = 7 * 24 * 3600;
+    // A whole guide can be large and panels are slow to build it.
+    static constexpr std::chrono::milliseconds kDownloadTimeout{std::chrono::minutes(5)};
+
+    // `cacheFolder` empty: "guides" in the user's cache folder.
+    GuideRepository(ApiClient &api, ContentRepository &content, QString cacheFolder = QString(), Clock clock = {},
+                    QObject *parent = nullptr);
+    ~GuideRepository() override;
+
+    // The account's guide: an empty one (without any request) when the account has no guide URL.
+    // `refresh` skips a kept guide that is still young. The future finishes on this object's
+    // thread; failures are those of the download when no guide was ever kept.
+    QFuture<Guide> getGuide(const ActiveSource &source, bool refresh = false);
+
+    static std::optional<QUrl> guideUrl(const ActiveSource &source);
+    // Named by a hash of the account id: never the user name or the password.
+    QString cacheFilePath(const QString &accountId) const;
+    qint64 now() const { return m_clock(); }
+
+    // The kept guide's file: which URL it came from (without credentials), when, and the guide.
+    struct Kept {
+        QByteArray urlFingerprint;
+        qint64 fetchedAtUtc = 0;
+        Guide guide;
+    };
+    static QByteArray encode(const Kept &kept);
+    // Nothing for a file that is missing, cut short or of another format.
+    static std::optional<Kept> decode(QIODevice &file);
+    // Changes with the guide's address but not with its password.
+    static QByteArray urlFingerprint(const QUrl &url);
+
+private:
+    struct Job;
+    void download(std::shared_ptr<Job> job);
+
+    ApiClient &m_api;
+    ContentRepository &m_content;
+    QString m_cacheFolder;
+    Clock m_clock;
+};

@@ -1,0 +1,371 @@
+import Telvora
+import QtQuick
+
+// The full guide of one category: a time grid of its channels (rows) against the hours ahead,
+// opened scrolled to now. Rows are made only as they come into view and share one horizontal
+// offset. Left and Right move by programme, Up and Down by channel at the same time position,
+// Enter plays the channel as its Live TV card would, Escape or Back closes the grid.
+FocusScope {
+    id: view
+
+    objectName: "guideView"
+
+    property string categoryId: ""
+    property string categoryName: ""
+    // When the grid was opened, UTC seconds; the grid starts an hour before, on a half hour.
+    property real nowUtc: GuideActions.nowUtc()
+    property int hours: 24
+    readonly property real startUtc: Math.floor((nowUtc - 3600) / 1800) * 1800
+    readonly property real endUtc: startUtc + hours * 3600
+    readonly property real pixelsPerSecond: 220 / 1800
+    readonly property real channelColumnWidth: 220
+    readonly property real rowHeight: 64
+    readonly property real timelineWidth: (endUtc - startUtc) * pixelsPerSecond
+    readonly property real visibleTimeWidth: Math.max(1, width - channelColumnWidth)
+    // The one horizontal offset every row and the time ruler follow.
+    property real contentX: 0
+    property int focusRow: 0
+    property int focusIndex: 0
+    // The time position Up and Down keep.
+    property real focusTime: nowUtc
+    readonly property alias rows: rows
+    readonly property alias channels: channels
+    signal backRequested()
+
+    function xOf(utc) {
+        return (Math.max(utc, view.startUtc) - view.startUtc) * view.pixelsPerSecond
+    }
+
+    function clockText(utc) {
+        return TextFormats.clock12(new Date(utc * 1000))
+    }
+
+    // The cell of `cells` on air at `utc`, else the last that starts before it, else the first.
+    function cellAt(cells, utc) {
+        let found = 0
+        for (let i = 0; i < cells.length; ++i) {
+            if (cells[i].start <= utc)
+                found = i
+            if (cells[i].start <= utc && utc < cells[i].stop)
+                return i
+        }
+        return found
+    }
+
+    // The focused programme ({ title, start, stop, placeholder }), or null.
+    function focusedProgramme() {
+        const cells = rowCells(view.focusRow)
+        return cells.length > 0 ? cells[Math.min(view.focusIndex, cells.length - 1)] : null
+    }
+
+    function rowCells(index) {
+        rows.positionViewAtIndex(index, ListView.Contain)
+        const row = rows.itemAtIndex(index)
+        return row ? row.cells : []
+    }
+
+    function reveal() {
+        const cells = rowCells(view.focusRow)
+        if (cells.length === 0)
+            return
+        const cell = cells[Math.min(view.focusIndex, cells.length - 1)]
+        const left = xOf(cell.start)
+        const right = xOf(Math.min(cell.stop, view.endUtc))
+        let x = view.contentX
+        if (left < x)
+            x = left
+        else if (right > x + view.visibleTimeWidth)
+            x = Math.min(left, right - view.visibleTimeWidth)
+        view.contentX = Math.max(0, Math.min(x, view.timelineWidth - view.visibleTimeWidth))
+    }
+
+    function moveBy(programmes) {
+        const cells = rowCells(view.focusRow)
+        const next = view.focusIndex + programmes
+        if (next < 0 || next >= cells.length)
+            return
+        view.focusIndex = next
+        view.focusTime = Math.max(cells[next].start, view.startUtc)
+        reveal()
+    }
+
+    function moveToRow(index) {
+        if (index < 0 || index >= rows.count)
+            return
+        view.focusRow = index
+        rows.currentIndex = index
+        view.focusIndex = cellAt(rowCells(index), view.focusTime)
+        reveal()
+    }
+
+    function play() {
+        if (rows.count > 0)
+            PlayerLauncher.openPlayer(BrowseActions.channelRequest(channels.model, view.focusRow))
+    }
+
+    // Back to the first channel at the programme on air, with now near the left edge.
+    function showNow() {
+        view.nowUtc = GuideActions.nowUtc()
+        view.focusTime = view.nowUtc
+        view.focusRow = 0
+        rows.currentIndex = 0
+        rows.positionViewAtBeginning()
+        view.contentX = Math.max(0, Math.min(xOf(view.nowUtc - 1800), view.timelineWidth - view.visibleTimeWidth))
+        view.focusIndex = cellAt(rowCells(0), view.focusTime)
+    }
+
+    onCategoryIdChanged: showNow()
+    Component.onCompleted: showNow()
+
+    Keys.onPressed: (event) => {
+        switch (event.key) {
+        case Qt.Key_Left:
+            moveBy(-1)
+            break
+        case Qt.Key_Right:
+            moveBy(1)
+            break
+        case Qt.Key_Up:
+            moveToRow(view.focusRow - 1)
+            break
+        case Qt.Key_Down:
+            moveToRow(view.focusRow + 1)
+            break
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+            if (!event.isAutoRepeat)
+                play()
+            break
+        case Qt.Key_Escape:
+        case Qt.Key_Back:
+            if (!event.isAutoRepeat)
+                view.backRequested()
+            break
+        default:
+            return
+        }
+        event.accepted = true
+    }
+
+    LiveChannelsState {
+        id: channels
+        categoryId: view.categoryId
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.background
+    }
+
+    // The time ruler: a mark every half hour.
+    Item {
+        id: ruler
+        x: view.channelColumnWidth
+        width: view.visibleTimeWidth
+        height: 36
+        clip: true
+
+        Repeater {
+            model: view.hours * 2
+            delegate: Item {
+                required property int index
+                readonly property real utc: view.startUtc + index * 1800
+                x: view.xOf(utc) - view.contentX
+                width: 1800 * view.pixelsPerSecond
+                height: ruler.height
+
+                Rectangle {
+                    width: 1
+                    height: 10
+                    anchors.bottom: parent.bottom
+                    color: AppTheme.outline
+                }
+
+                Text {
+                    x: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: view.clockText(parent.utc)
+                    font: AppTextStyles.build(500, 12)
+                    color: AppTheme.secondaryText
+                }
+            }
+        }
+    }
+
+    Text {
+        x: 16
+        height: ruler.height
+        width: view.channelColumnWidth - 24
+        verticalAlignment: Text.AlignVCenter
+        text: view.categoryName
+        font: AppTextStyles.build(600, 13)
+        color: AppTheme.secondaryText
+        elide: Text.ElideRight
+    }
+
+    Loader {
+        anchors.fill: rows
+        active: channels.loading && channels.count === 0
+        sourceComponent: ShimmerListTiles {}
+    }
+
+    Loader {
+        anchors.fill: rows
+        active: !channels.loading && channels.count === 0
+        sourceComponent: EmptyState {
+            iconName: "live"
+            title: channels.hasError ? "Couldn't load the channels" : "No channels in this category"
+            message: channels.hasError ? channels.error : ""
+        }
+    }
+
+    ListView {
+        id: rows
+        objectName: "guideRows"
+        anchors.top: ruler.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        // The view's own key handler moves by programme and channel.
+        keyNavigationEnabled: false
+        model: channels.model
+        boundsBehavior: Flickable.StopAtBounds
+        reuseItems: true
+        cacheBuffer: 0
+
+        delegate: Item {
+            id: rowItem
+
+            required property int index
+            required property string streamId
+            required property string name
+            required property var logoUrl
+
+            readonly property bool focusedRow: index === view.focusRow
+            // The row's programmes, or one placeholder across the whole grid.
+            readonly property var cells: guide.programmes.length > 0 ? guide.programmes
+                : [{ title: guide.loading ? "" : "No programme information", start: view.startUtc,
+                     stop: view.endUtc, placeholder: true }]
+
+            width: rows.width
+            height: view.rowHeight
+
+            // The guide arrived or changed under the focus: stay at the same time position.
+            function keepTimePosition() {
+                if (focusedRow)
+                    view.focusIndex = view.cellAt(cells, view.focusTime)
+            }
+            onCellsChanged: keepTimePosition()
+            Component.onCompleted: keepTimePosition()
+            ListView.onReused: keepTimePosition()
+
+            GuideRowState {
+                id: guide
+                streamId: rowItem.streamId
+                fromUtc: view.startUtc
+                toUtc: view.endUtc
+            }
+
+            Rectangle {
+                width: view.channelColumnWidth
+                height: parent.height - 4
+                color: rowItem.focusedRow ? AppTheme.highlight : AppTheme.surface
+
+                Text {
+                    objectName: "guideChannelName"
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 8
+                    verticalAlignment: Text.AlignVCenter
+                    text: rowItem.name
+                    font: AppTextStyles.build(600, 14)
+                    color: AppTheme.text
+                    elide: Text.ElideRight
+                }
+            }
+
+            Item {
+                x: view.channelColumnWidth
+                width: view.visibleTimeWidth
+                height: parent.height - 4
+                clip: true
+
+                Repeater {
+                    model: rowItem.cells
+                    delegate: Rectangle {
+                        id: cell
+
+                        required property var modelData
+                        required property int index
+                        readonly property bool current: rowItem.focusedRow && index === view.focusIndex
+                        readonly property bool onAir: modelData.start <= view.nowUtc && view.nowUtc < modelData.stop
+
+                        objectName: "guideCell"
+                        x: view.xOf(modelData.start) - view.contentX + 1
+                        width: Math.max(2, view.xOf(Math.min(modelData.stop, view.endUtc)) - view.xOf(modelData.start) - 2)
+                        height: parent.height
+                        radius: 6
+                        color: current ? AppTheme.selectedTint : onAir ? AppTheme.raisedSurface : AppTheme.surface
+                        border.width: current && view.activeFocus ? 2 : 0
+                        border.color: AppTheme.accent
+
+                        Column {
+                            // The title stays readable while the start of a long programme is
+                            // scrolled out of view.
+                            x: Math.max(10, 10 - cell.x)
+                            width: Math.max(0, cell.width - x - 8)
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 2
+
+                            Text {
+                                width: parent.width
+                                text: cell.modelData.title
+                                font: AppTextStyles.build(600, 13)
+                                color: cell.modelData.placeholder ? AppTheme.mutedText : AppTheme.text
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
+
+                            Text {
+                                width: parent.width
+                                visible: !cell.modelData.placeholder
+                                text: view.clockText(cell.modelData.start) + " – " + view.clockText(cell.modelData.stop)
+                                font: AppTextStyles.build(400, 11)
+                                color: AppTheme.secondaryText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
+                        }
+
+                        TapHandler {
+                            onTapped: {
+                                if (cell.current) {
+                                    view.play()
+                                    return
+                                }
+                                view.focusRow = rowItem.index
+                                view.focusIndex = cell.index
+                                view.focusTime = Math.max(cell.modelData.start, view.startUtc)
+                                view.forceActiveFocus()
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+    }
+
+    // Now, as a line across the rows.
+    Rectangle {
+        objectName: "guideNowLine"
+        readonly property real lineX: view.channelColumnWidth + view.xOf(view.nowUtc) - view.contentX
+        visible: lineX >= view.channelColumnWidth && lineX <= view.width
+        x: lineX
+        y: ruler.height - 6
+        width: 2
+        height: view.height - y
+        color: AppTheme.error
+    }
+}

@@ -1,0 +1,364 @@
+#include "core/network/ApiClient.h"
+#include "data/repositories/ContentRepository.h"
+#include "data/repositories/GuideRepository.h"
+#include "data/services/M3uService.h"
+#include "data/services/XtreamService.h"
+
+#include "support/AppFailures.h"
+#include "support/LocalHttpServer.h"
+#include "support/TestFutures.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <zlib.h>
+
+using Response = LocalHttpServer::Response;
+Q_DECLARE_METATYPE(LocalHttpServer::Response)
+
+namespace {
+
+constexpr qint64 kNow = 1765800000; // a fixed "now" the guide is written around
+const QString kPassword = QStringLiteral("s3cret&pw");
+
+QByteArray xmltvTime(qint64 utc)
+{
+    return QDateTime::fromSecsSinceEpoch(utc, Qt::UTC).toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1()
+           + " +0000";
+}
+
+QByteArray programme(const QByteArray &channel, qint64 start, qint64 stop, const QByteArray &title)
+{
+    return "<programme start=\"" + xmltvTime(start) + "\" stop=\"" + xmltvTime(stop) + "\" channel=\"" + channel
+           + "\"><title>" + title + "</title></programme>\n";
+}
+
+// Channel "news.uk" has a programme on air at `now` whose title carries `version`, one two days
+// ago (outside what is kept) and one next; "other.id" belongs to no channel of the account.
+QByteArray guideXml(int version = 1, qint64 now = kNow)
+{
+    const QByteArray v = QByteArray::number(version);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n"
+           "<channel id=\"news.uk\"><display-name>News</display-name></channel>\n"
+           + programme("news.uk", now - 2 * 86400, now - 2 * 86400 + 3600, "Old")
+           + programme("news.uk", now - 1800, now + 1800, "Headlines " + v)
+           + programme("news.uk", now + 1800, now + 3600, "Weather")
+           + programme("other.id", now - 1800, now + 1800, "Elsewhere") + "</tv>\n";
+}
+
+QByteArray gzipped(const QByteArray &data)
+{
+    z_stream zs{};
+    deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&zs, uLong(data.size()))) + 32, Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.truncate(qsizetype(zs.total_out));
+    deflateEnd(&zs);
+    return out;
+}
+
+QStringList titlesOf(const ProgrammeGuide &guide, const QString &streamId)
+{
+    QStringList out;
+    for (const GuideProgramme &p : guide.programmesOf(streamId))
+        out << p.title;
+    return out;
+}
+
+} // namespace
+
+// A local server with a playlist, an Xtream panel and their guides, and a repository over it
+// with its own cache folder and clock.
+struct Fixture {
+    LocalHttpServer server;
+    ApiClient api;
+    XtreamService xtream{&api};
+    M3uService m3u{&api};
+    ContentRepository content{xtream, m3u};
+    QTemporaryDir cacheDir;
+    qint64 clock = kNow;
+    int version = 1;
+    bool gzip = false;
+    Response failure;       // answered instead of the guide while `failing`
+    bool failing = false;
+    std::unique_ptr<GuideRepository> repo;
+
+    Fixture()
+    {
+        if (!server.listen())
+            qFatal("%s", qPrintable(server.errorString()));
+        server.route("/list.m3u", Response::withBody("#EXTM3U\n#EXTINF:-1 tvg-id=\"news.uk\" group-title=\"News\",News\n"
+                                                     "http://h/1.ts\n#EXTINF:-1 group-title=\"News\",Sport\nhttp://h/2.ts\n",
+                                                     "audio/x-mpegurl"));
+        server.route("/player_api.php", Response::json(R"([{"stream_id":7,"name":"News","category_id":"1",
+                                                           "epg_channel_id":"news.uk"},
+                                                          {"stream_id":8,"name":"Other","category_id":"1",
+                                                           "epg_channel_id":null}])"));
+        const auto guide = [this](const LocalHttpServer::Request &) {
+            if (failing)
+                return failure;
+            return gzip ? Response::withBody(gzipped(guideXml(version, clock)), "application/gzip")
+                        : Response::withBody(guideXml(version, clock), "application/xml");
+        };
+        server.route("/guide.xml", guide);
+        server.route("/xmltv.php", guide);
+        makeRepository();
+    }
+
+    void makeRepository()
+    {
+        repo = std::make_unique<GuideRepository>(api, content, cacheDir.path(), [this] { return clock; });
+    }
+
+    ActiveSource playlist(std::optional<QString> epgUrl = QString()) const
+    {
+        Profile p;
+        p.id = QStringLiteral("acc-1");
+        p.name = QStringLiteral("Lists");
+        p.sourceTypeIndex = int(ProfileSourceType::M3u);
+        p.m3uUrl = server.url("/list.m3u").toString();
+        p.epgUrl = epgUrl && epgUrl->isEmpty() ? server.url("/guide.xml").toString() : epgUrl;
+        p.createdAt = QDateTime::currentDateTime();
+        return ActiveSource{p, std::nullopt};
+    }
+
+    ActiveSource panel() const
+    {
+        Profile p;
+        p.id = QStringLiteral("acc-2");
+        p.name = QStringLiteral("Panel");
+        p.sourceTypeIndex = int(ProfileSourceType::Xtream);
+        p.serverUrl = server.baseUrl();
+        p.username = QStringLiteral("viewer");
+        p.createdAt = QDateTime::currentDateTime();
+        return ActiveSource{p, kPassword};
+    }
+
+    int guideRequests() const
+    {
+        int n = 0;
+        for (const auto &r : server.requests())
+            n += r.path() == "/guide.xml" || r.path() == "/xmltv.php";
+        return n;
+    }
+
+    std::optional<GuideRepository::Guide> get(const ActiveSource &source, bool refresh = false)
+    {
+        return outcome(repo->getGuide(source, refresh));
+    }
+};
+
+class TestGuideRepository : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void downloadsAndReadsTheAccountsGuide_data();
+    void downloadsAndReadsTheAccountsGuide();
+    void keptGuideIsReusedWithoutARequest();
+    void keptGuideAgeDecidesADownload_data();
+    void keptGuideAgeDecidesADownload();
+    void failedDownloadKeepsThePreviousGuide_data();
+    void failedDownloadKeepsThePreviousGuide();
+    void failureWithNothingKeptReachesTheCaller();
+    void noGuideUrlMeansAnEmptyGuideWithoutARequest();
+    void cacheFileRoundTripsAndRejectsDamage();
+};
+
+void TestGuideRepository::downloadsAndReadsTheAccountsGuide_data()
+{
+    QTest::addColumn<bool>("xtream");
+    QTest::addColumn<bool>("gzip");
+    QTest::addColumn<QString>("streamId");
+
+    QTest::newRow("playlist, plain XML") << false << false << QStringLiteral("m3u_1");
+    QTest::newRow("playlist, gzip body") << false << true << QStringLiteral("m3u_1");
+    QTest::newRow("panel, /xmltv.php") << true << false << QStringLiteral("7");
+    QTest::newRow("panel, gzip body") << true << true << QStringLiteral("7");
+}
+
+void TestGuideRepository::downloadsAndReadsTheAccountsGuide()
+{
+    QFETCH(bool, xtream);
+    QFETCH(bool, gzip);
+    QFETCH(QString, streamId);
+    Fixture f;
+    f.gzip = gzip;
+
+    const ActiveSource source = xtream ? f.panel() : f.playlist();
+    const auto guide = f.get(source);
+    QVERIFY(guide);
+    // Only the programmes from 12 hours ago on, and only for the account's channels.
+    QCOMPARE(titlesOf(**guide, streamId), (QStringList{"Headlines 1", "Weather"}));
+    QCOMPARE((*guide)->channelCount(), 1);
+    QCOMPARE(f.guideRequests(), 1);
+    if (xtream) {
+        const auto requests = f.server.requests();
+        const auto it = std::find_if(requests.begin(), requests.end(),
+                                     [](const auto &r) { return r.path() == "/xmltv.php"; });
+        QCOMPARE(it->query(), QByteArray("username=viewer&password=s3cret%26pw"));
+    }
+    // Nothing of the download is left behind, and the kept guide is named by no credential.
+    const QStringList files = QDir(f.cacheDir.path()).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QVERIFY(!files.first().contains(QStringLiteral("viewer")));
+    QVERIFY(!files.first().contains(source.profile.id));
+}
+
+void TestGuideRepository::keptGuideIsReusedWithoutARequest()
+{
+    Fixture f;
+    QVERIFY(f.get(f.playlist()));
+    QCOMPARE(f.guideRequests(), 1);
+
+    // As after a restart: a new repository over the same folder, an hour later.
+    f.version = 2;
+    f.clock += 3600;
+    f.makeRepository();
+    const auto guide = f.get(f.playlist());
+    QVERIFY(guide);
+    QCOMPARE(titlesOf(**guide, "m3u_1").value(0), QStringLiteral("Headlines 1"));
+    QCOMPARE(f.guideRequests(), 1);
+}
+
+void TestGuideRepository::keptGuideAgeDecidesADownload_data()
+{
+    QTest::addColumn<qint64>("later");
+    QTest::addColumn<bool>("refresh");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("11 hours old: kept") << qint64(11 * 3600) << false << "Headlines 1";
+    QTest::newRow("13 hours old: downloaded") << qint64(13 * 3600) << false << "Headlines 2";
+    QTest::newRow("young, refresh asked: downloaded") << qint64(60) << true << "Headlines 2";
+    QTest::newRow("clock set back: downloaded") << qint64(-3600) << false << "Headlines 2";
+}
+
+void TestGuideRepository::keptGuideAgeDecidesADownload()
+{
+    QFETCH(qint64, later);
+    QFETCH(bool, refresh);
+    QFETCH(QString, expected);
+    Fixture f;
+    QVERIFY(f.get(f.playlist()));
+
+    f.version = 2;
+    f.clock += later;
+    const auto guide = f.get(f.playlist(), refresh);
+    QVERIFY(guide);
+    QCOMPARE(titlesOf(**guide, "m3u_1").value(0), expected);
+    QCOMPARE(f.guideRequests(), expected == "Headlines 1" ? 1 : 2);
+}
+
+void TestGuideRepository::failedDownloadKeepsThePreviousGuide_data()
+{
+    QTest::addColumn<Response>("failure");
+
+    QTest::newRow("server error") << Response::withStatus(500);
+    QTest::newRow("not found") << Response::withStatus(404);
+    QTest::newRow("connection reset mid-body") << Response::resetMidBody(guideXml(2), 40);
+    QTest::newRow("not a guide") << Response::withBody("<html><body>Maintenance</body></html>", "text/html");
+}
+
+void TestGuideRepository::failedDownloadKeepsThePreviousGuide()
+{
+    QFETCH(Response, failure);
+    Fixture f;
+    QVERIFY(f.get(f.playlist()));
+
+    f.clock += 13 * 3600;
+    f.failing = true;
+    f.failure = failure;
+    f.makeRepository();
+    QStringList logged;
+    static QStringList *sink = nullptr;
+    sink = &logged;
+    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        sink->append(text);
+    });
+    const auto guide = f.get(f.playlist());
+    qInstallMessageHandler(previous);
+
+    QVERIFY(guide);
+    QCOMPARE(f.guideRequests(), 2);
+    QCOMPARE(titlesOf(**guide, "m3u_1").value(0), QStringLiteral("Headlines 1"));
+    // And a later success replaces it.
+    f.failing = false;
+    f.version = 3;
+    const auto fresh = f.get(f.playlist(), true);
+    QVERIFY(fresh);
+    QCOMPARE(titlesOf(**fresh, "m3u_1").value(0), QStringLiteral("Headlines 3"));
+    for (const QString &line : logged)
+        QVERIFY2(!line.contains(QStringLiteral("guide.xml")), qPrintable(line));
+}
+
+void TestGuideRepository::failureWithNothingKeptReachesTheCaller()
+{
+    Fixture f;
+    f.failing = true;
+    f.failure = Response::withStatus(500);
+    QStringList logged;
+    static QStringList *sink = nullptr;
+    sink = &logged;
+    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        sink->append(text);
+    });
+    QFuture<GuideRepository::Guide> future = f.repo->getGuide(f.panel());
+    QVERIFY(awaitFinished(future));
+    qInstallMessageHandler(previous);
+    const FailureInfo failure = failureInfo(failureOf(future));
+    QCOMPARE(failure.kind, QStringLiteral("UnknownApiException"));
+    QVERIFY(!failure.message.contains(kPassword));
+    for (const QString &line : logged)
+        QVERIFY2(!line.contains(QStringLiteral("s3cret")), qPrintable(line));
+}
+
+void TestGuideRepository::noGuideUrlMeansAnEmptyGuideWithoutARequest()
+{
+    Fixture f;
+    for (const std::optional<QString> &url : {std::optional<QString>(), std::optional<QString>("  ")}) {
+        const auto guide = f.get(f.playlist(url));
+        QVERIFY(guide);
+        QVERIFY((*guide)->isEmpty());
+    }
+    QCOMPARE(f.server.requests().size(), 0);
+}
+
+void TestGuideRepository::cacheFileRoundTripsAndRejectsDamage()
+{
+    auto guide = std::make_shared<ProgrammeGuide>();
+    guide->setProgrammes("a", {{100, 200, "Café ☕", "about"}, {200, 200, "Open end", ""}});
+    guide->setProgrammes("b", {{50, 90, "B", ""}});
+    const GuideRepository::Kept kept{GuideRepository::urlFingerprint(QUrl("http://h/g.xml")), 1234, guide};
+    const QByteArray bytes = GuideRepository::encode(kept);
+
+    QBuffer whole;
+    whole.setData(bytes);
+    whole.open(QIODevice::ReadOnly);
+    const auto back = GuideRepository::decode(whole);
+    QVERIFY(back);
+    QCOMPARE(*back->guide, *guide);
+    QCOMPARE(back->fetchedAtUtc, 1234);
+    QCOMPARE(back->urlFingerprint, kept.urlFingerprint);
+
+    // Cut anywhere, or from another program: never a guide.
+    for (const qsizetype cut : {qsizetype(0), qsizetype(6), bytes.size() / 2, bytes.size() - 1}) {
+        QBuffer part;
+        part.setData(bytes.left(cut));
+        part.open(QIODevice::ReadOnly);
+        QVERIFY2(!GuideRepository::decode(part), qPrintable(QString::number(cut)));
+    }
+    // The password does not change which guide a kept one is; the address does.
+    QCOMPARE(GuideRepository::urlFingerprint(QUrl("http://h/xmltv.php?username=u&password=a")),
+             GuideRepository::urlFingerprint(QUrl("http://h/xmltv.php?username=u&password=b")));
+    QVERIFY(GuideRepository::urlFingerprint(QUrl("http://h/xmltv.php?username=u&password=a"))
+            != GuideRepository::urlFingerprint(QUrl("http://h/xmltv.php?username=v&password=a")));
+}
+
+QTEST_GUILESS_MAIN(TestGuideRepository)
+#include "tst_guide_repository.moc"
