@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/SafeParse.h"
+#include "core/json/SafeParseDocument.h"
 #include "core/network/ApiClient.h"
 
 #include <QByteArray>

@@ -3,6 +3,7 @@
 // whose accounts and favorites read back.
 #include "FuzzSupport.h"
 
+#include "core/json/JsonVariant.h"
 #include "data/models/RecordFields.h"
 #include "data/services/BackupService.h"
 #include "data/services/SecureStorageService.h"
