@@ -298,26 +298,7 @@ QFuture<XtreamAuthInfo> XtreamService::authenticate(const QString &serverUrl, co
                                                     const QString &password) const
 {
     return m_api->getJson(apiUrl(serverUrl, username, password), m_timeouts.standard)
-        .then([](const SafeParse::Document &document) {
-            const Value root = document.root();
-            if (!root.isObject())
-                throw ParseException(AppMessages::unexpectedFormat());
-            const Value userInfo = root["user_info"];
-            if (userInfo.isAbsentOrNull())
-                throw AuthException(AppMessages::invalidCredentials());
-            if (!userInfo.isObject())
-                throw ReplyShapeError(ReplyShapeError::unexpectedAccount());
-
-            const Value authValue = userInfo["auth"];
-            const qint64 auth = SafeParse::intVal(authValue);
-            const std::optional<QString> status = SafeParse::stringOrNull(userInfo["status"]);
-            // Panels answer wrong credentials with "auth" 0 and no status at all.
-            if (!status && isAuthZero(authValue))
-                throw AuthException(AppMessages::invalidCredentials());
-            if (auth != 1 && status && status->toLower() != QLatin1String("active"))
-                throw AuthException(AppMessages::accountStatus(*status));
-            return XtreamAuthInfo{SafeParse::stringOrNull(userInfo["exp_date"])};
-        });
+        .then([](const SafeParse::Document &document) { return XtreamReplies::signIn(document.root()); });
 }
 
 QFuture<std::vector<Category>> XtreamService::getCategories(const QString &serverUrl, const QString &username,
@@ -366,10 +347,7 @@ QFuture<VodDetails> XtreamService::getVodInfo(const QString &serverUrl, const QS
                             {{QStringLiteral("action"), QStringLiteral("get_vod_info")},
                              {QStringLiteral("vod_id"), item.streamId}});
     return m_api->getJson(url, m_timeouts.standard).then([item](const SafeParse::Document &document) {
-        const Value root = document.root();
-        if (!root.isObject())
-            throw ParseException(AppMessages::unexpectedFormat());
-        return VodDetails::fromXtream(root, item);
+        return XtreamReplies::movieDetails(document.root(), item);
     });
 }
 
@@ -380,10 +358,7 @@ QFuture<SeriesDetails> XtreamService::getSeriesInfo(const QString &serverUrl, co
                             {{QStringLiteral("action"), QStringLiteral("get_series_info")},
                              {QStringLiteral("series_id"), series.seriesId}});
     return m_api->getJson(url, m_timeouts.standard).then([series](const SafeParse::Document &document) {
-        const Value root = document.root();
-        if (!root.isObject())
-            throw ParseException(AppMessages::unexpectedFormat());
-        return SeriesDetails::fromXtream(root, series);
+        return XtreamReplies::seriesDetails(document.root(), series);
     });
 }
 
@@ -396,16 +371,7 @@ QFuture<std::vector<EpgProgram>> XtreamService::getShortEpg(const QString &serve
                              {QStringLiteral("limit"), QStringLiteral("6")}});
     return m_api->getJson(url, m_timeouts.standard)
         .then([](const SafeParse::Document &document) {
-            std::vector<EpgProgram> programs;
-            const Value listings = document.root()["epg_listings"];
-            if (!listings.isArray())
-                return programs;
-            const QDateTime now = QDateTime::currentDateTime();
-            for (const simdjson::dom::element element : listings.array()) {
-                if (element.type() == simdjson::dom::element_type::OBJECT)
-                    programs.push_back(EpgProgram::fromXtream(Value(element), now));
-            }
-            return programs;
+            return XtreamReplies::shortEpg(document.root(), QDateTime::currentDateTime());
         })
         .onFailed([](const AppException &) {
             // A channel without a guide is normal.
@@ -433,3 +399,55 @@ QString XtreamService::seriesEpisodeUrl(const QString &serverUrl, const QString 
     return serverUrl + QStringLiteral("/series/") + username + QLatin1Char('/') + password + QLatin1Char('/') +
            episodeId + QLatin1Char('.') + extension;
 }
+
+namespace XtreamReplies {
+
+XtreamAuthInfo signIn(const Value &root)
+{
+    if (!root.isObject())
+        throw ParseException(AppMessages::unexpectedFormat());
+    const Value userInfo = root["user_info"];
+    if (userInfo.isAbsentOrNull())
+        throw AuthException(AppMessages::invalidCredentials());
+    if (!userInfo.isObject())
+        throw ReplyShapeError(ReplyShapeError::unexpectedAccount());
+
+    const Value authValue = userInfo["auth"];
+    const qint64 auth = SafeParse::intVal(authValue);
+    const std::optional<QString> status = SafeParse::stringOrNull(userInfo["status"]);
+    // Panels answer wrong credentials with "auth" 0 and no status at all.
+    if (!status && isAuthZero(authValue))
+        throw AuthException(AppMessages::invalidCredentials());
+    if (auth != 1 && status && status->toLower() != QLatin1String("active"))
+        throw AuthException(AppMessages::accountStatus(*status));
+    return XtreamAuthInfo{SafeParse::stringOrNull(userInfo["exp_date"])};
+}
+
+VodDetails movieDetails(const Value &root, const VodItem &item)
+{
+    if (!root.isObject())
+        throw ParseException(AppMessages::unexpectedFormat());
+    return VodDetails::fromXtream(root, item);
+}
+
+SeriesDetails seriesDetails(const Value &root, const SeriesItem &series)
+{
+    if (!root.isObject())
+        throw ParseException(AppMessages::unexpectedFormat());
+    return SeriesDetails::fromXtream(root, series);
+}
+
+std::vector<EpgProgram> shortEpg(const Value &root, const QDateTime &now)
+{
+    std::vector<EpgProgram> programs;
+    const Value listings = root["epg_listings"];
+    if (!listings.isArray())
+        return programs;
+    for (const simdjson::dom::element element : listings.array()) {
+        if (element.type() == simdjson::dom::element_type::OBJECT)
+            programs.push_back(EpgProgram::fromXtream(Value(element), now));
+    }
+    return programs;
+}
+
+} // namespace XtreamReplies

@@ -10,6 +10,7 @@
 #include "data/models/VodItem.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFuture>
 #include <QList>
 #include <QPair>
@@ -123,3 +124,19 @@ std::vector<VodItem> vodStreams(const SafeParse::Value &root);
 std::vector<SeriesItem> series(const SafeParse::Value &root);
 
 } // namespace XtreamLists
+
+// The readers of the single-object replies, run on their decoded root by XtreamService.
+namespace XtreamReplies {
+
+// Sign-in: ParseException for a root that is not an object, AuthException for credentials the
+// server refuses or an account that is not active, ReplyShapeError for a "user_info" that is
+// not an object.
+XtreamAuthInfo signIn(const SafeParse::Value &root);
+// Movie and series details: ParseException for a root that is not an object; the failures of
+// VodDetails::fromXtream and SeriesDetails::fromXtream.
+VodDetails movieDetails(const SafeParse::Value &root, const VodItem &item);
+SeriesDetails seriesDetails(const SafeParse::Value &root, const SeriesItem &series);
+// The programmes of a short guide's "epg_listings", in reply order; none when it is not an array.
+std::vector<EpgProgram> shortEpg(const SafeParse::Value &root, const QDateTime &now);
+
+} // namespace XtreamReplies

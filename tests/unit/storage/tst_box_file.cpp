@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <limits>
 #include <cstring>
 #include <sys/resource.h>
 
@@ -101,6 +102,8 @@ private Q_SLOTS:
         QTest::newRow("integer") << QVariant(qint64(42)) << QVariant(qint64(42));
         QTest::newRow("negative integer") << QVariant(-7) << QVariant(qint64(-7));
         QTest::newRow("integer 2^53") << QVariant(qint64(1) << 53) << QVariant(qint64(1) << 53);
+        QTest::newRow("smallest 64-bit integer") << QVariant(std::numeric_limits<qint64>::min())
+                                                 << QVariant(std::numeric_limits<qint64>::min());
         QTest::newRow("double") << QVariant(7.25) << QVariant(7.25);
         QTest::newRow("double with no fraction stays double") << QVariant(3.0) << QVariant(3.0);
         QTest::newRow("true") << QVariant(true) << QVariant(true);
@@ -223,6 +226,10 @@ private Q_SLOTS:
         QTest::newRow("type 5 is not ours") << QByteArray::fromHex("0101") + QByteArray("k") + QByteArray::fromHex("0500000000");
         QTest::newRow("invalid UTF-8 text") << QByteArray::fromHex("0101") + QByteArray("k") + QByteArray::fromHex("0402000000c328");
         QTest::newRow("text longer than its frame") << QByteArray::fromHex("0101") + QByteArray("k") + QByteArray::fromHex("04ff000000ab");
+        QTest::newRow("integer beyond 64 bits") << QByteArray::fromHex("0101") + QByteArray("k") + QByteArray::fromHex("019c7500883ce4377e");
+        QTest::newRow("integer 2^63") << QByteArray::fromHex("0101") + QByteArray("k") + QByteArray::fromHex("01000000000000e043");
+        QTest::newRow("integer minus infinity") << QByteArray::fromHex("0101") + QByteArray("k") + QByteArray::fromHex("01000000000000f0ff");
+        QTest::newRow("integer NaN") << QByteArray::fromHex("0101") + QByteArray("k") + QByteArray::fromHex("01000000000000f87f");
     }
 
     void frameWithGoodChecksumButUnknownContentStopsOpening()

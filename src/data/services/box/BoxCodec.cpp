@@ -201,8 +201,14 @@ public:
         switch (type) {
         case Null:
             return QVariant();
-        case Integer:
-            return QVariant(qint64(std::trunc(f64())));
+        case Integer: {
+            // Integers are written from 64-bit values; a double outside that range (or NaN)
+            // has no integer to give back.
+            const double whole = std::trunc(f64());
+            if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0))
+                throw BoxException(QStringLiteral("Integer value out of range"));
+            return QVariant(qint64(whole));
+        }
         case Double:
             return QVariant(f64());
         case Bool:
