@@ -8,6 +8,7 @@
 #include "core/router/Router.h"
 #include "data/models/Category.h"
 #include "data/models/MediaRef.h"
+#include "data/repositories/FavoritesRepository.h"
 #include "data/repositories/ContentRepository.h"
 #include "data/services/SecureStorageService.h"
 #include "data/services/StorageService.h"
@@ -195,22 +196,8 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 10000);
 
             // Favorites: the channel and the movie, as their screens add them.
-            MediaRef liveRef;
-            liveRef.id = channel.streamId;
-            liveRef.kind = ContentKind::Live;
-            liveRef.name = channel.name;
-            liveRef.imageUrl = channel.logoUrl;
-            liveRef.categoryId = channel.categoryId;
-            liveRef.directUrl = channel.directUrl;
-            container.favorites().toggle(liveRef);
-            MediaRef movieRef;
-            movieRef.id = movie.streamId;
-            movieRef.kind = ContentKind::Vod;
-            movieRef.name = movie.name;
-            movieRef.imageUrl = movie.posterUrl;
-            movieRef.categoryId = movie.categoryId;
-            movieRef.containerExtension = movie.containerExtension;
-            container.favorites().toggle(movieRef);
+            container.favorites().toggle(MediaRefs::fromLiveChannel(channel));
+            container.favorites().toggle(MediaRefs::fromVodItem(movie));
             QCOMPARE(container.favorites().count(), 2);
 
             // The keyring holds the password.
