@@ -87,7 +87,10 @@ Control {
     contentItem: Item {
         id: body
 
-        layer.enabled: card.clipContent && width > 0 && height > 0
+        // Not switched with the size: a delegate's card goes through zero size as a view lays it
+        // out and tears it down, and each switch made and dropped the mask, whose size bindings
+        // Qt then never freed.
+        layer.enabled: card.clipContent
         layer.smooth: true
         // Rendered a little larger so the content stays sharp while the card is enlarged.
         layer.textureSize: Qt.size(Math.ceil(width * 1.05 * Math.max(1, Screen.devicePixelRatio)),

@@ -50,6 +50,20 @@ bool resetPeakMemory()
     return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
+// AddressSanitizer keeps freed memory in quarantine and pads every block, so a memory figure says
+// nothing about how many copies the code holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitized = true;
+#else
+constexpr bool AddressSanitized = false;
+#endif
+#else
+constexpr bool AddressSanitized = false;
+#endif
+
 } // namespace
 
 class TestNetworkFaults : public QObject {
@@ -290,6 +304,8 @@ private Q_SLOTS:
         const qint64 peak = memoryKb("VmHWM");
         bigServer.closeWriteChannel();
         bigServer.waitForFinished(10000);
+        if (AddressSanitized)
+            QSKIP("the reply was handled; its memory figure means nothing under AddressSanitizer");
         const double grownMb = double(peak - before) / 1024.0;
         qInfo("peak memory grew by %.0f MB for a %d MB reply", grownMb, megabytes);
         QVERIFY2(grownMb < 2.5 * megabytes, qPrintable(QStringLiteral("grew by %1 MB").arg(grownMb)));

@@ -178,8 +178,9 @@ private Q_SLOTS:
         m_surface.reset();
         m_window.reset();
         m_engine.reset();
+        // The release travels over the session bus: it arrives once the event loop runs.
         if (m_haveBus)
-            QVERIFY(m_screenSaver.inhibited.size() == m_screenSaver.released.size());
+            QTRY_VERIFY_WITH_TIMEOUT(m_screenSaver.inhibited.size() == m_screenSaver.released.size(), 5000);
     }
 };
 

@@ -61,7 +61,10 @@ private Q_SLOTS:
         QVERIFY(catalog->loading());
         QVERIFY(results->results()->empty());
         QTRY_COMPARE(names(*results->results()), QStringList{QStringLiteral("vod:Batman Begins")});
-        QVERIFY(!catalog->loading());
+        // The movies can be searchable before the other lists have arrived: loading ends later,
+        // and the result stays.
+        QTRY_VERIFY(!catalog->loading());
+        QCOMPARE(names(*results->results()), QStringList{QStringLiteral("vod:Batman Begins")});
     }
 
     // A screen shows "No results" only when the flag is down: whenever it is down, every list

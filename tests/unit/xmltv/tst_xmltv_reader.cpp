@@ -182,6 +182,8 @@ private slots:
     void largeGuideInSmallPieces_data();
     void largeGuideInSmallPieces();
     void everyProgrammeInFileOrder();
+    void rootElementEndsTheDocument_data();
+    void rootElementEndsTheDocument();
 };
 
 void TestXmltvReader::times_data()
@@ -530,6 +532,38 @@ void TestXmltvReader::everyProgrammeInFileOrder()
     QVERIFY(!readXmltvProgrammes(broken, collect, &problem));
     QVERIFY(problem.contains(QLatin1String("line 7")));
     QCOMPARE(seen, QStringList({"news.id 10:00-11:00 First"}));
+}
+
+void TestXmltvReader::rootElementEndsTheDocument_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QStringList>("channels");
+
+    const QByteArray channel = "<channel id=\"news.id\"><display-name>News</display-name></channel>";
+    const QByteArray programme =
+        "<programme start=\"20260301100000 +0000\" channel=\"news.id\"><title>T</title></programme>";
+    QTest::newRow("channel read for its name") << channel << QStringList({"s||News"});
+    QTest::newRow("channel passed over") << channel << QStringList({"s|news.id|News"});
+    QTest::newRow("programme kept") << programme << QStringList({"s|news.id|News"});
+    QTest::newRow("programme passed over") << programme << QStringList({"s|sport.id|Sport"});
+}
+
+// Whatever the root element is, and whether or not the reader looks inside it, the document ends
+// where it closes: what follows is never read as an error.
+void TestXmltvReader::rootElementEndsTheDocument()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QStringList, channels);
+    const QByteArray withTrailer = document + "\n<!-- mirrored by --> trailing junk";
+    for (const QByteArray &bytes : {withTrailer, gzip(withTrailer)}) {
+        const XmltvReadResult result = read(bytes, catalogue(channels));
+        QVERIFY2(result.complete, qPrintable(result.problem));
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        QString problem;
+        QVERIFY2(readXmltvProgrammes(buffer, [](const XmltvProgramme &) {}, &problem), qPrintable(problem));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXmltvReader)

@@ -225,9 +225,9 @@ private:
     {
         const int depth = m_depth--;
         if (m_skipFrom) {
-            if (depth == m_skipFrom)
-                m_skipFrom = 0;
-            return;
+            if (depth != m_skipFrom)
+                return;
+            m_skipFrom = 0; // and a passed-over root element still ends the document below
         }
         if (m_capture != Capture::None) {
             if (depth == m_captureDepth)
