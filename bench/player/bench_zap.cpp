@@ -7,12 +7,11 @@
 //   bench_zap [ROUNDS] [LIVE_URL LIVE_URL2 MOVIE_URL]
 // Without URLs it starts the demo server (tools/demo-server/serve --port 0) itself.
 #include "player/MpvEngine.h"
+#include "support/DemoServerProcess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <mpv/client.h>
@@ -128,41 +127,6 @@ double bareOnce(const QString &url)
     return ms;
 }
 
-struct DemoServer {
-    QProcess process;
-    QString url, username, password;
-
-    bool start()
-    {
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(TELVORA_SOURCE_DIR "/tools/demo-server/serve"),
-                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--stop-on-stdin-eof")});
-        if (!process.waitForStarted(10000))
-            return false;
-        QElapsedTimer clock;
-        clock.start();
-        while (!process.canReadLine() && clock.elapsed() < 300000 && process.state() == QProcess::Running)
-            process.waitForReadyRead(1000);
-        static const QRegularExpression line(
-            QStringLiteral("^DEMO_SERVER url=(\\S+) username=(\\S+) password=(\\S+)$"));
-        const auto match = line.match(QString::fromUtf8(process.readLine()).trimmed());
-        if (!match.hasMatch())
-            return false;
-        url = match.captured(1);
-        username = match.captured(2);
-        password = match.captured(3);
-        return true;
-    }
-    ~DemoServer()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.closeWriteChannel();
-        if (!process.waitForFinished(15000))
-            process.kill();
-    }
-};
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -172,18 +136,22 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments().mid(1);
     const int rounds = args.isEmpty() ? 5 : std::max(1, args[0].toInt());
 
-    DemoServer demo;
+    DemoServerProcess demo;
     QString live, live2, movie;
     if (args.size() >= 4) {
         live = args[1];
         live2 = args[2];
         movie = args[3];
     } else {
-        if (!demo.start()) {
-            std::fprintf(stderr, "bench_zap: the demo server did not start\n");
+        // Until its media exist the server holds stream requests: every open would time out.
+        QString error;
+        if (!demo.start(QStringLiteral(TELVORA_SOURCE_DIR), QStringLiteral(TELVORA_DEMO_CACHE_DIR), &error)
+            || !demo.waitForMedia(&error)) {
+            std::fprintf(stderr, "bench_zap: %s\n", qPrintable(error));
             return 1;
         }
-        const QString base = QStringLiteral("%1/%2/%3/%4/").arg(demo.url, QStringLiteral("%1"), demo.username, demo.password);
+        const QString base =
+            QStringLiteral("%1/%2/%3/%4/").arg(demo.url(), QStringLiteral("%1"), demo.username(), demo.password());
         live = base.arg(QStringLiteral("live")) + QStringLiteral("1001.ts");
         live2 = base.arg(QStringLiteral("live")) + QStringLiteral("1002.ts");
         movie = base.arg(QStringLiteral("movie")) + QStringLiteral("200001.mp4");
