@@ -106,7 +106,16 @@ FocusScope {
         const draft = { tabIndex: tabIndex }
         for (const field of fields)
             draft[field.objectName] = field.text
+        // Where the keys were, so that a retry after a failure starts from the same place.
+        const focused = fields.concat([xtreamSubmit, m3uSubmit]).find(item => item.activeFocus)
+        if (focused)
+            draft.focusedItem = focused.objectName
         SignInAttemptState.keepDraft(draft)
+    }
+
+    function focusAfterDraft(draft) {
+        const item = fields.concat([xtreamSubmit, m3uSubmit]).find(item => item.objectName === draft.focusedItem)
+        return item && item.visible ? item : firstField()
     }
 
     function restoreDraft(draft) {
@@ -188,10 +197,11 @@ FocusScope {
                 xtreamUsername.text = editProfile.username || ""
                 form.loadPassword(editProfile.id)
             }
+            firstField().forceActiveFocus()
         } else {
             restoreDraft(SignInAttemptState.draft)
+            focusAfterDraft(SignInAttemptState.draft).forceActiveFocus()
         }
-        firstField().forceActiveFocus()
         if (!editing)
             showFailure()
     }

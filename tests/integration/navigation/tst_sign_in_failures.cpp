@@ -166,7 +166,8 @@ private Q_SLOTS:
         }
 
         // Submitted with the keyboard from the last field of the chosen form.
-        auto *last = first->findChild<QQuickItem *>(tab == 0 ? QStringLiteral("xtreamPassword") : QStringLiteral("m3uEpg"));
+        const QString lastName = tab == 0 ? QStringLiteral("xtreamPassword") : QStringLiteral("m3uEpg");
+        auto *last = first->findChild<QQuickItem *>(lastName);
         QVERIFY(last);
         last->forceActiveFocus();
         QTRY_VERIFY(last->hasActiveFocus());
@@ -186,6 +187,10 @@ private Q_SLOTS:
         QCOMPARE(shown->property("tabIndex").toInt(), tab);
         for (const QString &name : kFields)
             QCOMPARE(textOf(shown, name), typed.value(name).toString());
+        // The keys are where they were: Return tries again at once.
+        auto *refocused = shown->findChild<QQuickItem *>(lastName);
+        QVERIFY(refocused);
+        QTRY_VERIFY(refocused->hasActiveFocus());
         QVERIFY(!m_container->activeSource().signedIn());
     }
 };
