@@ -24,32 +24,8 @@ FocusScope {
 
     // The category the user chose; undefined until then.
     property var chosenCategoryId: undefined
-    readonly property var visibleCategories: {
-        if (!browser.categoriesState)
-            return []
-        browser.categoriesState.count // recompute on every new list
-        const locked = ParentalControlState.enabled ? ParentalControlState.lockedCategoryIds : []
-        const out = []
-        const model = browser.categoriesState.model
-        for (let i = 0; i < model.count; ++i) {
-            const category = model.get(i)
-            if (locked.indexOf(category.id) < 0)
-                out.push({ id: category.id, name: category.name })
-        }
-        return out
-    }
-    readonly property string selectedId: {
-        const list = browser.visibleCategories
-        if (list.length === 0)
-            return ""
-        if (browser.chosenCategoryId !== undefined) {
-            for (let i = 0; i < list.length; ++i) {
-                if (list[i].id === browser.chosenCategoryId)
-                    return browser.chosenCategoryId
-            }
-        }
-        return list[0].id
-    }
+    readonly property alias visibleCategories: shownCategories.list
+    readonly property alias selectedId: shownCategories.selectedId
     // The last category shown; kept while the body goes, so a grid never watches an empty id.
     property string shownCategoryId: ""
     onSelectedIdChanged: {
@@ -62,6 +38,12 @@ FocusScope {
     readonly property Item sidebar: layoutLoader.item ? layoutLoader.item.sidebar : null
     readonly property Item grid: layoutLoader.item ? layoutLoader.item.grid : null
     property string _profileId: ""
+
+    VisibleCategories {
+        id: shownCategories
+        source: browser.categoriesState
+        chosenId: browser.chosenCategoryId
+    }
 
     function focusSidebar() {
         return browser.sidebar ? browser.sidebar.focusSelected() : false

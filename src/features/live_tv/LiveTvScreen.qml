@@ -14,30 +14,8 @@ FocusScope {
     // The category the user chose; undefined until then. Kept while its category is hidden, so
     // it comes back selected when it is visible again.
     property var chosenCategoryId: undefined
-    readonly property var visibleCategories: {
-        categories.count // recompute on every new list
-        const locked = ParentalControlState.enabled ? ParentalControlState.lockedCategoryIds : []
-        const out = []
-        const model = categories.model
-        for (let i = 0; i < model.count; ++i) {
-            const category = model.get(i)
-            if (locked.indexOf(category.id) < 0)
-                out.push({ id: category.id, name: category.name })
-        }
-        return out
-    }
-    readonly property string selectedId: {
-        const list = screen.visibleCategories
-        if (list.length === 0)
-            return ""
-        if (screen.chosenCategoryId !== undefined) {
-            for (let i = 0; i < list.length; ++i) {
-                if (list[i].id === screen.chosenCategoryId)
-                    return screen.chosenCategoryId
-            }
-        }
-        return list[0].id
-    }
+    readonly property alias visibleCategories: shownCategories.list
+    readonly property alias selectedId: shownCategories.selectedId
     readonly property Item sidebar: bodyLoader.item ? bodyLoader.item.sidebar : null
     readonly property Item channelList: bodyLoader.item ? bodyLoader.item.channelList : null
     readonly property Item guideView: guideLoader.item
@@ -97,6 +75,12 @@ FocusScope {
 
     LiveCategoriesState {
         id: categories
+    }
+
+    VisibleCategories {
+        id: shownCategories
+        source: categories
+        chosenId: screen.chosenCategoryId
     }
 
     LiveCategoryCountsState {

@@ -13,29 +13,8 @@ FocusScope {
     property var initialCategoryId: undefined
     property string currentChannelId: ""
     property var chosenCategoryId: initialCategoryId
-    readonly property var visibleCategories: {
-        categories.count // recompute on every new list
-        ParentalControlState.enabled
-        ParentalControlState.lockedCategoryIds
-        const out = []
-        const model = categories.model
-        for (let i = 0; i < model.count; ++i) {
-            const category = model.get(i)
-            if (!ParentalControlState.isCategoryHidden(category.id))
-                out.push({ id: category.id, name: category.name })
-        }
-        return out
-    }
-    readonly property string selectedId: {
-        const list = switcher.visibleCategories
-        if (list.length === 0)
-            return ""
-        for (let i = 0; i < list.length; ++i) {
-            if (list[i].id === switcher.chosenCategoryId)
-                return list[i].id
-        }
-        return list[0].id
-    }
+    readonly property alias visibleCategories: shownCategories.list
+    readonly property alias selectedId: shownCategories.selectedId
     readonly property Item sidebar: body.item ? body.item.sidebar : null
     readonly property Item channelList: body.item ? body.item.channelList : null
 
@@ -44,6 +23,12 @@ FocusScope {
 
     LiveCategoriesState {
         id: categories
+    }
+
+    VisibleCategories {
+        id: shownCategories
+        source: categories
+        chosenId: switcher.chosenCategoryId
     }
 
     LiveCategoryCountsState {
