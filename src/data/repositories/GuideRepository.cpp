@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPromise>
 #include <QSaveFile>
@@ -244,6 +245,7 @@ void GuideRepository::download(std::shared_ptr<Job> job)
             job->fail(std::make_exception_ptr(UnknownApiException(unreadableGuide())));
             return;
         }
+        removeAbandonedDownloads();
         auto file = std::make_shared<QTemporaryFile>(m_cacheFolder + QStringLiteral("/download-XXXXXX.xml"));
         if (!file->open()) {
             job->fail(std::make_exception_ptr(UnknownApiException(unreadableGuide())));
@@ -292,4 +294,20 @@ void GuideRepository::download(std::shared_ptr<Job> job)
             });
         });
     });
+}
+
+// A download cut short by a crash or a kill leaves its file, often a hundred megabytes or more.
+// One left untouched for twice as long as any download may run belongs to no download.
+void GuideRepository::removeAbandonedDownloads()
+{
+    if (m_sweptDownloads)
+        return;
+    m_sweptDownloads = true;
+    const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-2 * qint64(kDownloadTimeout.count()));
+    const QFileInfoList files =
+        QDir(m_cacheFolder).entryInfoList({QStringLiteral("download-*.xml")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &file : files) {
+        if (file.lastModified() < before)
+            QFile::remove(file.filePath());
+    }
 }

@@ -66,9 +66,11 @@ public:
 private:
     struct Job;
     void download(std::shared_ptr<Job> job);
+    void removeAbandonedDownloads();
 
     ApiClient &m_api;
     ContentRepository &m_content;
     QString m_cacheFolder;
     Clock m_clock;
+    bool m_sweptDownloads = false;
 };

@@ -169,6 +169,7 @@ private Q_SLOTS:
     void failureWithNothingKeptReachesTheCaller();
     void noGuideUrlMeansAnEmptyGuideWithoutARequest();
     void cacheFileRoundTripsAndRejectsDamage();
+    void downloadRemovesFilesOfAbandonedDownloads();
 };
 
 void TestGuideRepository::downloadsAndReadsTheAccountsGuide_data()
@@ -358,6 +359,27 @@ void TestGuideRepository::cacheFileRoundTripsAndRejectsDamage()
              GuideRepository::urlFingerprint(QUrl("http://h/xmltv.php?username=u&password=b")));
     QVERIFY(GuideRepository::urlFingerprint(QUrl("http://h/xmltv.php?username=u&password=a"))
             != GuideRepository::urlFingerprint(QUrl("http://h/xmltv.php?username=v&password=a")));
+}
+
+void TestGuideRepository::downloadRemovesFilesOfAbandonedDownloads()
+{
+    Fixture f;
+    const QDir folder(f.cacheDir.path());
+    const auto place = [&](const QString &name, qint64 ageSeconds) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        QVERIFY(file.flush()); // a later flush would set the time again
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+    };
+    place(QStringLiteral("download-AbCd12.xml"), 3 * 3600); // left by a crash hours ago
+    place(QStringLiteral("download-EfGh34.xml"), 10);       // still being written, as far as we know
+    place(QStringLiteral("notes.txt"), 3 * 3600);           // not ours to remove
+
+    QVERIFY(f.get(f.playlist()));
+    QVERIFY(!folder.exists(QStringLiteral("download-AbCd12.xml")));
+    QVERIFY(folder.exists(QStringLiteral("download-EfGh34.xml")));
+    QVERIFY(folder.exists(QStringLiteral("notes.txt")));
 }
 
 QTEST_GUILESS_MAIN(TestGuideRepository)
