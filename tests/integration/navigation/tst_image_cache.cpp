@@ -4,6 +4,8 @@
 #include <QBuffer>
 #include <QDirIterator>
 #include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -153,6 +155,68 @@ private Q_SLOTS:
                 QCOMPARE(image->property("status").toInt(), 1);
         }
         QCOMPARE(server.requests().size(), fetched);
+    }
+
+    // A dead address fails again at once, without the network, until its memory runs out; a load
+    // given up is no failure of its address.
+    void failedAddressesFailAtOnceForAWhile()
+    {
+        QTemporaryDir cache;
+        LocalHttpServer server;
+        QVERIFY(server.listen());
+        server.route("/dead.png", LocalHttpServer::Response::withStatus(404));
+        server.route("/broken.png", LocalHttpServer::Response::withStatus(500));
+        server.route("/logo.png", LocalHttpServer::Response::withBody(pngOf(QSize(8, 8), Qt::blue), "image/png"));
+        const auto asked = [&server](const QByteArray &path) {
+            int n = 0;
+            for (const auto &request : server.requests())
+                n += request.path() == path;
+            return n;
+        };
+        const std::chrono::milliseconds memory(400);
+        ImageNetworkFactory factory(cache.path(), ImageNetworkFactory::kDefaultCacheBytes, memory);
+        std::unique_ptr<QNetworkAccessManager> manager(factory.create(nullptr));
+        const auto fetch = [&](const QByteArray &path) {
+            std::unique_ptr<QNetworkReply> reply(manager->get(QNetworkRequest(server.url(path))));
+            QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+            if (!finished.wait(10000) && !reply->isFinished())
+                return QNetworkReply::TimeoutError;
+            return reply->error();
+        };
+
+        QCOMPARE(fetch("/dead.png"), QNetworkReply::ContentNotFoundError);
+        QCOMPARE(fetch("/broken.png"), QNetworkReply::InternalServerError);
+        QCOMPARE(fetch("/dead.png"), QNetworkReply::ContentNotFoundError);
+        QCOMPARE(fetch("/broken.png"), QNetworkReply::InternalServerError);
+        QCOMPARE(asked("/dead.png"), 1);
+        QCOMPARE(asked("/broken.png"), 1);
+
+        // Given up before any answer, then asked for again: it loads.
+        {
+            std::unique_ptr<QNetworkReply> reply(manager->get(QNetworkRequest(server.url("/logo.png"))));
+            reply->abort();
+            QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        }
+        QCOMPARE(fetch("/logo.png"), QNetworkReply::NoError);
+
+        // Another manager of the same engine (another loading thread) knows it too, and an Image
+        // shows the remembered failure as any other.
+        QQmlEngine engine;
+        engine.setNetworkAccessManagerFactory(&factory);
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import QtQuick\nImage { source: \"%1\"; asynchronous: true }\n")
+                              .arg(server.url("/dead.png").toString())
+                              .toUtf8(),
+                          QUrl());
+        std::unique_ptr<QObject> image(component.create());
+        QVERIFY2(image, qPrintable(component.errorString()));
+        QTRY_COMPARE_WITH_TIMEOUT(image->property("status").toInt(), 3, 10000); // Image.Error
+        QCOMPARE(asked("/dead.png"), 1);
+
+        // Once the memory has run out the address is tried again.
+        QTest::qWait(int(memory.count()) + 100);
+        QCOMPARE(fetch("/dead.png"), QNetworkReply::ContentNotFoundError);
+        QCOMPARE(asked("/dead.png"), 2);
     }
 };
 
