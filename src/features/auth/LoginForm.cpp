@@ -1,6 +1,7 @@
 #include "features/auth/LoginForm.h"
 
 #include "app/AppContainer.h"
+#include "app/QmlContainer.h"
 #include "core/utils/Futures.h"
 #include "core/utils/Validators.h"
 #include "data/repositories/AuthRepository.h"
@@ -10,7 +11,6 @@
 
 #include <QGuiApplication>
 #include <QInputMethod>
-#include <QQmlEngine>
 
 namespace {
 
@@ -61,11 +61,7 @@ QString LoginForm::saveFailureText(const std::exception_ptr &error)
 
 AppContainer *LoginForm::container() const
 {
-    QQmlEngine *engine = qmlEngine(this);
-    if (!engine)
-        return nullptr;
-    const int typeId = qmlTypeId("Telvora", 1, 0, "App");
-    return typeId < 0 ? nullptr : qobject_cast<AppContainer *>(engine->singletonInstance<QObject *>(typeId));
+    return qmlContainer(this);
 }
 
 QString LoginForm::signInFailureMessage() const

@@ -3,7 +3,7 @@
 #include "core/utils/Futures.h"
 #include "core/utils/SecureFileWriter.h"
 #include "data/services/BackupService.h"
-#include "features/settings/QmlContainer.h"
+#include "app/QmlContainer.h"
 #include "state/ErrorText.h"
 #include "state/FavoritesNotifier.h"
 #include "state/ProfilesNotifier.h"

@@ -2,7 +2,7 @@
 
 #include "core/utils/Futures.h"
 #include "data/services/SecureStorageService.h"
-#include "features/settings/QmlContainer.h"
+#include "app/QmlContainer.h"
 
 
 ParentalPinCheck::ParentalPinCheck(QObject *parent) : QObject(parent) {}

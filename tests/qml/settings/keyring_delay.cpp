@@ -1,7 +1,7 @@
 // KeyringDelay (import TelvoraSettingsTest): makes the state container's keyring answer late,
 // after its calls have timed out, as a keyring that waits for the user to unlock it would.
 #include "data/services/SecureStorageService.h"
-#include "features/settings/QmlContainer.h"
+#include "app/QmlContainer.h"
 
 #include <QObject>
 #include <QPointer>
