@@ -243,10 +243,12 @@ FocusScope {
             required property var logoUrl
 
             readonly property bool focusedRow: index === view.focusRow
-            // The row's programmes, or one placeholder across the whole grid.
+            // The row's programmes, or one placeholder across the whole grid that says whether the
+            // guide has nothing for the channel or could not be had at all.
+            readonly property string placeholderText: guide.loading ? ""
+                : guide.hasError ? "The programme guide could not be loaded" : "No programme information"
             readonly property var cells: guide.programmes.length > 0 ? guide.programmes
-                : [{ title: guide.loading ? "" : "No programme information", start: view.startUtc,
-                     stop: view.endUtc, placeholder: true }]
+                : [{ title: placeholderText, start: view.startUtc, stop: view.endUtc, placeholder: true }]
 
             width: rows.width
             height: view.rowHeight

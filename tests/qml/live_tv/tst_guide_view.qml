@@ -33,6 +33,7 @@ Item {
 
         property var screen: null
         property real now: 0
+        property string accountToRestore: ""
 
         function stamp(utc) {
             const d = new Date(utc * 1000)
@@ -76,6 +77,16 @@ Item {
         function cleanup() {
             while (Router.location.indexOf("/player/") === 0)
                 Router.pop()
+            // Back to the account the other tests use, whose guide is served again, even after a
+            // test that left it has failed.
+            if (test.accountToRestore !== "") {
+                TestPanel.setGuide(guideXml())
+                ActiveSourceState.requestSwitchTo(test.accountToRestore)
+                tryVerify(function () {
+                    return ActiveSourceState.signedIn && ActiveSourceState.profile.id === test.accountToRestore
+                }, 15000)
+                test.accountToRestore = ""
+            }
         }
 
         function openGuide() {
@@ -184,6 +195,33 @@ Item {
             tryVerify(function () { return card() && card().nowPlayingTitle === data.line }, 15000,
                       card() ? card().nowPlayingTitle : "no card")
             TestPanel.setAnswer("get_short_epg", "[]")
+        }
+
+        // An account whose guide cannot be downloaded, with none kept: every row says so instead
+        // of reading as a guide with nothing on.
+        function test_unreachableGuideIsSaidOnTheRows() {
+            test.accountToRestore = ActiveSourceState.profile.id
+            TestPanel.setGuide("") // the panel's /xmltv.php answers 404
+            // A playlist account of its own: no guide of it is kept yet.
+            ActiveSourceState.requestLoginM3u(TestPanel.url + "/xmltv.php", TestPanel.playlistUrl, "No guide")
+            tryVerify(function () { return ActiveSourceState.signedIn && ActiveSourceState.profile.name === "No guide" },
+                      15000)
+            test.screen = createTemporaryObject(screenComponent, root)
+            test.screen.forceActiveFocus()
+            tryVerify(function () { return test.screen.sidebar !== null }, 10000)
+            test.screen.focusSidebar()
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Return)
+            tryVerify(function () { return test.screen.guideView !== null }, 5000)
+            const view = test.screen.guideView
+            tryCompare(view.rows, "count", 1, 10000) // "News" of the playlist
+            const placeholder = function () {
+                const cells = view.rowCells(0)
+                return cells.length === 1 && cells[0].placeholder ? cells[0].title : ""
+            }
+            tryVerify(function () { return placeholder() === "The programme guide could not be loaded" }, 15000,
+                      placeholder())
+            keyClick(Qt.Key_Escape)
         }
 
         function test_playerTopBarShowsNowAndNext() {
