@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QPointer>
 
 namespace {
 
@@ -15,6 +16,13 @@ const QString Path = QStringLiteral("/org/freedesktop/ScreenSaver");
 QDBusMessage screenSaverCall(const QString &method)
 {
     return QDBusMessage::createMethodCall(Service, Path, Service, method);
+}
+
+void uninhibit(uint cookie)
+{
+    QDBusMessage call = screenSaverCall(QStringLiteral("UnInhibit"));
+    call << cookie;
+    QDBusConnection::sessionBus().asyncCall(call);
 }
 
 } // namespace
@@ -48,30 +56,37 @@ void ScreenWakeLock::inhibit()
     QDBusMessage call = screenSaverCall(QStringLiteral("Inhibit"));
     call << QStringLiteral("Telvora") << QStringLiteral("Playing video");
     m_requesting = true;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
-        finished->deleteLater();
-        m_requesting = false;
-        const QDBusPendingReply<uint> reply = *finished;
-        if (reply.isError()) {
-            qCDebug(lcPlayer) << "no screen saver to inhibit:" << reply.error().message();
-            return;
-        }
-        m_cookie = reply.value();
-        Q_EMIT cookieChanged(m_cookie);
-        // Playback may have stopped while the request was under way.
-        if (!m_wanted)
-            release();
-    });
+    // Not a child of this lock: a cookie granted after the lock is gone (the player closed while
+    // the request was under way) must still be handed back, or the screen never sleeps again
+    // while the program runs.
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+            [self = QPointer<ScreenWakeLock>(this)](QDBusPendingCallWatcher *finished) {
+                finished->deleteLater();
+                const QDBusPendingReply<uint> reply = *finished;
+                if (self)
+                    self->m_requesting = false;
+                if (reply.isError()) {
+                    qCDebug(lcPlayer) << "no screen saver to inhibit:" << reply.error().message();
+                    return;
+                }
+                if (!self) {
+                    uninhibit(reply.value());
+                    return;
+                }
+                self->m_cookie = reply.value();
+                Q_EMIT self->cookieChanged(self->m_cookie);
+                // Playback may have stopped while the request was under way.
+                if (!self->m_wanted)
+                    self->release();
+            });
 }
 
 void ScreenWakeLock::release()
 {
     if (m_cookie == 0)
         return;
-    QDBusMessage call = screenSaverCall(QStringLiteral("UnInhibit"));
-    call << m_cookie;
-    QDBusConnection::sessionBus().asyncCall(call);
+    uninhibit(m_cookie);
     m_cookie = 0;
     Q_EMIT cookieChanged(0);
 }

@@ -1,5 +1,6 @@
 #include "player/MpvEngine.h"
 #include "player/MpvVideoItem.h"
+#include "player/ScreenWakeLock.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -172,6 +173,26 @@ private Q_SLOTS:
         QVERIFY(!m_engine->playing());
     }
 
+    // The player closed while its request for the lock was still under way: the cookie granted
+    // afterwards is handed back all the same. Runs last: it lets the engine go first, so that
+    // nothing else asks for the lock meanwhile.
+    void aLockGoneBeforeItsCookieCameStillHandsItBack()
+    {
+        if (!m_haveBus)
+            QSKIP("no session bus to stand a screen saver on");
+        m_surface.reset();
+        m_window.reset();
+        m_engine.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(m_screenSaver.inhibited.size() == m_screenSaver.released.size(), 20000);
+        const qsizetype before = m_screenSaver.inhibited.size();
+        {
+            ScreenWakeLock lock;
+            lock.setHeld(true); // the request leaves; its answer needs the event loop
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_screenSaver.inhibited.size() == before + 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_screenSaver.released.contains(m_screenSaver.inhibited.last()), 20000);
+    }
+
     void cleanupTestCase()
     {
         // The surface and its render context go before the handle.
@@ -180,7 +201,7 @@ private Q_SLOTS:
         m_engine.reset();
         // The release travels over the session bus: it arrives once the event loop runs.
         if (m_haveBus)
-            QTRY_VERIFY_WITH_TIMEOUT(m_screenSaver.inhibited.size() == m_screenSaver.released.size(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_screenSaver.inhibited.size() == m_screenSaver.released.size(), 20000);
     }
 };
 
