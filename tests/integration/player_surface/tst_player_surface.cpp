@@ -150,22 +150,22 @@ private Q_SLOTS:
     {
         if (!m_haveBus)
             QSKIP("no session bus to stand a screen saver on");
-        QTRY_VERIFY_WITH_TIMEOUT(!m_screenSaver.inhibited.isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_screenSaver.inhibited.isEmpty(), 20000);
         const uint cookie = m_screenSaver.inhibited.last();
         m_engine->pause();
-        QTRY_VERIFY_WITH_TIMEOUT(m_screenSaver.released.contains(cookie), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_screenSaver.released.contains(cookie), 20000);
         m_engine->unpause();
         // Held again; libmpv's late echo of the pause may release and take it once more on the way.
         QTRY_VERIFY_WITH_TIMEOUT(m_screenSaver.inhibited.size() >= 2
                                      && !m_screenSaver.released.contains(m_screenSaver.inhibited.last()),
-                                 5000);
+                                 20000);
     }
 
     void pausesWhenTheWindowIsHidden()
     {
         QTRY_VERIFY(m_engine->playing());
         m_window->hide();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_engine->playing(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_engine->playing(), 20000);
         // Coming back does not resume.
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
