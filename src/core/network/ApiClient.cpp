@@ -412,6 +412,9 @@ QFuture<HttpBody> ApiClient::start(const QUrl &uri, std::chrono::milliseconds ti
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
     QNetworkReply *reply = m_manager->get(request);
+    // Qt's own buffer stops taking from the socket once this much waits to be read: a fast server
+    // and a busy event loop no longer put a second copy of a big body in memory.
+    reply->setReadBufferSize(kReadBufferBytes);
     auto *exchange = new Exchange(reply, timeout, std::move(progress), sink);
     return exchange->future();
 }

@@ -48,6 +48,7 @@ struct HttpBody {
 class ApiClient {
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{20000};
+    static constexpr qint64 kReadBufferBytes = 4 * 1024 * 1024;
     static constexpr int kMaxRedirects = 5;
     // Bytes of the body received so far and its announced length (-1 when the server gave none);
     // called on the manager's thread as data arrives, once per network read.
