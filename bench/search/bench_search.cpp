@@ -9,7 +9,7 @@
 //   RESULT bench=search items=<n> bytes=<index bytes> best_ms=<median over queries> worst_ms=<max> peak_rss_mb=<m>
 
 #include "data/services/XtreamService.h"
-#include "state/SearchStates.h"
+#include "state/search/SearchStates.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 //
 //   bench_content_sort [Google Benchmark flags, e.g. --benchmark_filter=name]
 
-#include "state/ContentSort.h"
+#include "state/catalogue/ContentSort.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

@@ -16,9 +16,9 @@
 #include "data/repositories/ContentRepository.h"
 #include "data/services/M3uService.h"
 #include "data/services/StorageService.h"
-#include "state/ActiveSourceNotifier.h"
-#include "state/CatalogueStates.h"
-#include "state/PlaylistDownloadNotifier.h"
+#include "state/local/ActiveSourceNotifier.h"
+#include "state/catalogue/CatalogueStates.h"
+#include "state/local/PlaylistDownloadNotifier.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -4,7 +4,7 @@
 //   scripts/with-session tests/support/run-with-own-display build/bench/ui/bench_live_grid [CHANNELS] [KEY_MS]
 #include "app/AppContainer.h"
 #include "core/router/Router.h"
-#include "state/ActiveSourceNotifier.h"
+#include "state/local/ActiveSourceNotifier.h"
 #include "support/DemoServerProcess.h"
 #include "support/RealAppWindow.h"
 

@@ -12,8 +12,8 @@
 #include "BenchPlaylistServer.h"
 #include "app/AppContainer.h"
 #include "data/services/StorageService.h"
-#include "state/ActiveSourceNotifier.h"
-#include "state/ContentSortModel.h"
+#include "state/local/ActiveSourceNotifier.h"
+#include "state/catalogue/ContentSortModel.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

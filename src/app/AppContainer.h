@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/DeviceFormFactor.h"
-#include "state/StateContext.h"
+#include "state/core/StateContext.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "support/QmlTestPanel.h"
 
-#include "state/ContinueWatchingNotifier.h"
-#include "state/RecordRoles.h"
+#include "state/local/ContinueWatchingNotifier.h"
+#include "state/core/RecordRoles.h"
 
 #include <QUrlQuery>
 

@@ -5,9 +5,9 @@
 #include "core/utils/Futures.h"
 #include "core/utils/Validators.h"
 #include "data/repositories/AuthRepository.h"
-#include "state/ActiveSourceNotifier.h"
-#include "state/ErrorText.h"
-#include "state/ProfilesNotifier.h"
+#include "state/local/ActiveSourceNotifier.h"
+#include "state/core/ErrorText.h"
+#include "state/local/ProfilesNotifier.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>

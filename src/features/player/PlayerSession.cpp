@@ -7,11 +7,11 @@
 #include "data/models/ContinueWatchingItem.h"
 #include "player/MpvEngine.h"
 #include "player/PlayerEngine.h"
-#include "state/ActiveSourceNotifier.h"
-#include "state/ContinueWatchingNotifier.h"
-#include "state/PlayerLauncher.h"
-#include "state/PlayerSettingsNotifier.h"
-#include "state/RecordRoles.h"
+#include "state/local/ActiveSourceNotifier.h"
+#include "state/local/ContinueWatchingNotifier.h"
+#include "state/player/PlayerLauncher.h"
+#include "state/local/PlayerSettingsNotifier.h"
+#include "state/core/RecordRoles.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>

@@ -22,10 +22,10 @@ class PlayerEngine;
 class PlayerSettingsNotifier;
 
 Q_MOC_INCLUDE("player/PlayerEngine.h")
-Q_MOC_INCLUDE("state/ActiveSourceNotifier.h")
-Q_MOC_INCLUDE("state/ContinueWatchingNotifier.h")
-Q_MOC_INCLUDE("state/PlayerSettingsNotifier.h")
-Q_MOC_INCLUDE("state/RecordListModel.h")
+Q_MOC_INCLUDE("state/local/ActiveSourceNotifier.h")
+Q_MOC_INCLUDE("state/local/ContinueWatchingNotifier.h")
+Q_MOC_INCLUDE("state/local/PlayerSettingsNotifier.h")
+Q_MOC_INCLUDE("state/core/RecordListModel.h")
 
 // The player screen's rules, apart from any picture: it owns the screen's one engine, tunes it,
 // opens the request (resuming paused at a saved position and correcting a stream that jumps

@@ -4,9 +4,9 @@
 #include "core/utils/SecureFileWriter.h"
 #include "data/services/BackupService.h"
 #include "app/QmlContainer.h"
-#include "state/ErrorText.h"
-#include "state/FavoritesNotifier.h"
-#include "state/ProfilesNotifier.h"
+#include "state/core/ErrorText.h"
+#include "state/local/FavoritesNotifier.h"
+#include "state/local/ProfilesNotifier.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "data/models/PlayerRequest.h"
 #include "data/repositories/ContentRepository.h"
 #include "data/repositories/FavoritesRepository.h"
-#include "state/ActiveSourceNotifier.h"
-#include "state/RecordRoles.h"
-#include "state/StateContext.h"
+#include "state/local/ActiveSourceNotifier.h"
+#include "state/core/RecordRoles.h"
+#include "state/core/StateContext.h"
 
 #include <QDesktopServices>
 

@@ -4,7 +4,7 @@
 #include "app/AppContainer.h"
 #include "core/router/Router.h"
 #include "data/services/xmltv/XmltvGuideReader.h"
-#include "state/ActiveSourceNotifier.h"
+#include "state/local/ActiveSourceNotifier.h"
 
 #include <QBuffer>
 #include <QDateTime>

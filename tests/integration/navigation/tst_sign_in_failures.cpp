@@ -3,7 +3,7 @@
 #include "app/AppContainer.h"
 #include "core/router/Router.h"
 #include "data/services/StorageService.h"
-#include "state/ActiveSourceNotifier.h"
+#include "state/local/ActiveSourceNotifier.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

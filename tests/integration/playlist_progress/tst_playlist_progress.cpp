@@ -1,7 +1,7 @@
 #include "app/AppContainer.h"
 #include "data/services/StorageService.h"
-#include "state/ActiveSourceNotifier.h"
-#include "state/PlaylistDownloadNotifier.h"
+#include "state/local/ActiveSourceNotifier.h"
+#include "state/local/PlaylistDownloadNotifier.h"
 
 #include "support/LocalHttpServer.h"
 #include "support/TestFutures.h"

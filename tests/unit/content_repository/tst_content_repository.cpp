@@ -4,8 +4,8 @@
 #include "data/services/M3uService.h"
 #include "data/services/StorageService.h"
 #include "data/services/XtreamService.h"
-#include "state/ActiveSourceNotifier.h"
-#include "state/CatalogueStates.h"
+#include "state/local/ActiveSourceNotifier.h"
+#include "state/catalogue/CatalogueStates.h"
 
 #include "support/AppFailures.h"
 #include "support/LocalHttpServer.h"

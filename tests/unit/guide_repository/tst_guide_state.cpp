@@ -1,9 +1,9 @@
 #include "data/repositories/ContentRepository.h"
-#include "state/ActiveSourceNotifier.h"
-#include "state/CatalogueStates.h"
-#include "state/GuideElements.h"
-#include "state/GuideStates.h"
-#include "state/StateContext.h"
+#include "state/local/ActiveSourceNotifier.h"
+#include "state/catalogue/CatalogueStates.h"
+#include "state/guide/GuideElements.h"
+#include "state/guide/GuideStates.h"
+#include "state/core/StateContext.h"
 
 #include "../state/StateFixture.h"
 

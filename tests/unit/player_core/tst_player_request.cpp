@@ -1,6 +1,6 @@
 #include "core/router/Router.h"
 #include "data/models/PlayerRequest.h"
-#include "state/PlayerLauncher.h"
+#include "state/player/PlayerLauncher.h"
 
 #include <QtTest>
 

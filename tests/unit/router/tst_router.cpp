@@ -1,6 +1,6 @@
 #include "core/router/Router.h"
 #include "data/models/ActiveSource.h"
-#include "state/ActiveSourceNotifier.h"
+#include "state/local/ActiveSourceNotifier.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "state/ContentSort.h"
-#include "state/ContentSortModel.h"
-#include "state/RecordRoles.h"
+#include "state/catalogue/ContentSort.h"
+#include "state/catalogue/ContentSortModel.h"
+#include "state/core/RecordRoles.h"
 
 #include <QSignalSpy>
 #include <QThreadPool>

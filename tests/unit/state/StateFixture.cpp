@@ -2,7 +2,7 @@
 
 #include "support/TestFutures.h"
 #include "data/services/SecureStorageService.h"
-#include "state/ActiveSourceNotifier.h"
+#include "state/local/ActiveSourceNotifier.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

@@ -3,9 +3,9 @@
 #include "data/repositories/ContentRepository.h"
 #include "data/services/SecureStorageService.h"
 #include "data/services/StorageService.h"
-#include "state/ActiveSourceNotifier.h"
-#include "state/ProfilesNotifier.h"
-#include "state/SignInAttemptNotifier.h"
+#include "state/local/ActiveSourceNotifier.h"
+#include "state/local/ProfilesNotifier.h"
+#include "state/local/SignInAttemptNotifier.h"
 
 #include <QSignalSpy>
 #include <QTimer>

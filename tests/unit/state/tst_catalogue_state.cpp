@@ -1,10 +1,10 @@
 #include "StateFixture.h"
 #include "support/TestFutures.h"
 #include "data/repositories/ContentRepository.h"
-#include "state/ActiveSourceNotifier.h"
-#include "state/CatalogueStates.h"
-#include "state/EpgStates.h"
-#include "state/ErrorText.h"
+#include "state/local/ActiveSourceNotifier.h"
+#include "state/catalogue/CatalogueStates.h"
+#include "state/catalogue/EpgStates.h"
+#include "state/core/ErrorText.h"
 
 #include <QtTest>
 

@@ -2,11 +2,11 @@
 #include "support/TestFutures.h"
 #include "data/services/SecureStorageService.h"
 #include "data/services/SettingsKeys.h"
-#include "state/BrowseElements.h"
-#include "state/ContinueWatchingNotifier.h"
-#include "state/FavoritesNotifier.h"
-#include "state/ParentalControlNotifier.h"
-#include "state/PlayerSettingsNotifier.h"
+#include "state/catalogue/BrowseElements.h"
+#include "state/local/ContinueWatchingNotifier.h"
+#include "state/local/FavoritesNotifier.h"
+#include "state/local/ParentalControlNotifier.h"
+#include "state/local/PlayerSettingsNotifier.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "StateFixture.h"
 #include "support/TestFutures.h"
-#include "state/ActiveSourceNotifier.h"
-#include "state/SearchStates.h"
+#include "state/local/ActiveSourceNotifier.h"
+#include "state/search/SearchStates.h"
 
 #include <QtTest>
 

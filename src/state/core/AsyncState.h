@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/utils/Futures.h"
+#include "state/core/LoadState.h"
+#include "state/core/StateNode.h"
+
+#include <QFuture>
+
+#include <functional>
+
+// An asynchronous state: computes its value with a function that yields a future, passes through
+// loading (keeping the previous value) while it recomputes, and ignores a late result of an older
+// computation. Whoever creates it connects what it depends on to refresh().
+template <typename T>
+class AsyncState : public StateNode {
+public:
+    using Compute = std::function<QFuture<T>()>;
+    using State = LoadState<T>;
+
+    explicit AsyncState(Compute compute, QObject *parent = nullptr)
+        : StateNode(parent), m_compute(std::move(compute))
+    {
+    }
+
+    const State &state() const { return m_state; }
+
+    // Recompute now. A future that is already finished settles the state at once, without a
+    // loading step in between.
+    void refresh()
+    {
+        const quint64 generation = ++m_generation;
+        QFuture<T> future;
+        try {
+            future = m_compute();
+        } catch (...) {
+            set(State::failure(std::current_exception(), m_state.valuePtr()));
+            return;
+        }
+        if (future.isFinished()) {
+            settle(generation, future);
+            return;
+        }
+        set(State::loading(m_state.valuePtr()));
+        future.then(this, [this, generation](QFuture<T> done) { settle(generation, done); });
+    }
+
+private:
+    void settle(quint64 generation, QFuture<T> &done)
+    {
+        if (generation != m_generation)
+            return;
+        try {
+            set(State::data(std::make_shared<const T>(Futures::takeResult(done))));
+        } catch (...) {
+            set(State::failure(std::current_exception(), m_state.valuePtr()));
+        }
+    }
+
+    void set(State next)
+    {
+        m_state = std::move(next);
+        Q_EMIT changed();
+    }
+
+    Compute m_compute;
+    State m_state;
+};
