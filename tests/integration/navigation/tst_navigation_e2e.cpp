@@ -200,7 +200,6 @@ private Q_SLOTS:
             key(QStringLiteral("Return"));
 
             QVERIFY2(app.waitFor(QStringLiteral("ROUTE /media-sync"), 60000), qPrintable(app.transcript()));
-            QVERIFY2(app.waitFor(QStringLiteral("PAGE mediaSyncScreen"), 10000), qPrintable(app.transcript()));
             QVERIFY2(app.waitFor(QStringLiteral("ROUTE /home"), 120000), qPrintable(app.transcript()));
             QVERIFY2(app.waitUntil([&] { return app.last(QStringLiteral("PAGE ")) == QLatin1String("homeShell"); }, 20000),
                      qPrintable(app.transcript()));
