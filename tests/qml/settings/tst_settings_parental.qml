@@ -2,6 +2,7 @@ import Telvora
 import QtQuick
 import QtTest
 import TelvoraTest
+import TelvoraSettingsTest
 
 // Parental controls over the real parental state and keyring: setting, checking, changing and
 // removing the PIN by keyboard, the categories it locks, and those categories gone from Live TV.
@@ -29,6 +30,10 @@ Item {
             width: root.width
             height: root.height
         }
+    }
+
+    KeyringDelay {
+        id: keyring
     }
 
     TestCase {
@@ -90,6 +95,10 @@ Item {
 
         function init() {
             TestPanel.resetAnswers()
+        }
+
+        function cleanup() {
+            keyring.restore()
         }
 
         function cleanupTestCase() {
@@ -287,5 +296,48 @@ Item {
             verify(series.rowAt(0).checked === false)
             compare(live.rowAt(0).checked, true, "category 1 is still locked from before")
         }
+
+        // A keyring that does not answer (its unlock prompt cancelled) is not "no PIN": the page
+        // shows and changes nothing, says why, and asks again on "Try again".
+        function test_10_unansweredKeyringShowsNothingUntilItAnswers() {
+            verify(ParentalControlState.enabled && ParentalControlState.hasPin)
+            // A check of this run that was refused, then the one the page makes when it opens.
+            keyring.refuseNext(2)
+            ParentalControlState.checkPin()
+            tryVerify(function () { return !ParentalControlState.checkingPin }, 5000)
+            compare(ParentalControlState.pinKnown, false)
+            verify(ParentalControlState.isCategoryHidden("1"), "the lock holds while the PIN is unknown")
+
+            const s = open()
+            const failure = support.find(s, "keyringFailure")
+            tryVerify(function () { return failure.visible }, 5000)
+            compare(failure.title, "Couldn't reach the system keyring to check the PIN.")
+            compare(failure.retryButton.text, "Try again")
+            tryVerify(function () { return failure.retryButton.activeFocus }, 3000)
+            for (const name of ["enableSwitchRow", "changePinButton", "lockedPlaceholder"])
+                verify(!support.find(s, name).visible, name + " is hidden")
+            verify(!s.sections.active)
+            wait(200)
+            verify(!s.enterPinDialog.opened && !s.setPinDialog.opened)
+
+            // The keyring answers now: the PIN is asked for, as on any visit.
+            keyClick(Qt.Key_Return)
+            tryVerify(function () { return ParentalControlState.pinKnown }, 5000)
+            verify(!failure.visible)
+            tryCompare(s.enterPinDialog, "opened", true, 3000)
+            verify(!s.sections.active)
+
+            // A check of the typed PIN that the keyring refuses is not a wrong PIN.
+            keyring.refuseNext(1)
+            enterPin(s, "4321")
+            tryCompare(s.enterPinDialog, "error", "Couldn't check the PIN: the system keyring did not answer.", 5000)
+            verify(s.enterPinDialog.opened)
+            verify(!s.sections.active)
+            tryVerify(function () { return s.enterPinDialog.pinField.activeFocus }, 3000)
+            keyClick(Qt.Key_Return)
+            tryVerify(function () { return s.sections.active }, 5000)
+            verify(!s.enterPinDialog.opened)
+        }
+
     }
 }
