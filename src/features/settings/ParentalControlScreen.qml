@@ -27,6 +27,8 @@ SettingsPage {
     readonly property alias sections: sectionsLoader
     // What follows a successful PIN entry.
     property var _afterPin: null
+    // A PIN chosen here is being stored: the page unlocks once the keyring has it.
+    property bool _storingPin: false
 
     function askPin(then) {
         screen._afterPin = then
@@ -58,7 +60,8 @@ SettingsPage {
 
     // True when it opens the PIN prompt.
     function autoPrompt() {
-        if (screen.pinKnown && screen.enabledState && screen.hasPin && !screen.unlocked && !screen.prompted) {
+        if (screen.pinKnown && screen.enabledState && screen.hasPin && !screen.unlocked && !screen.prompted
+                && !screen._storingPin) {
             screen.prompted = true
             Qt.callLater(function () { screen.askPin(function () {}) })
             return true
@@ -103,10 +106,23 @@ SettingsPage {
         autoPrompt()
     }
 
+    // A failed write keeps the page as it was (its message is FailedOperationMessages').
+    Connections {
+        target: ParentalControlState
+
+        function onOperationFinished(operation, error) {
+            if (operation !== "setPin" || !screen._storingPin)
+                return
+            screen._storingPin = false
+            if (error.length === 0)
+                screen.unlocked = true
+        }
+    }
+
     SetPinDialog {
         id: setPinDialog
         onPinChosen: (pin) => {
-            screen.unlocked = true
+            screen._storingPin = true
             ParentalControlState.requestSetPin(pin)
         }
         onClosed: switchRow.forceActiveFocus()

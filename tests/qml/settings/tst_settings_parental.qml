@@ -36,6 +36,9 @@ Item {
         id: keyring
     }
 
+    // As the window has it.
+    FailedOperationMessages {}
+
     TestCase {
         id: test
         name: "ParentalControls"
@@ -94,6 +97,7 @@ Item {
         }
 
         function init() {
+            support.clearMessages()
             TestPanel.resetAnswers()
         }
 
@@ -338,6 +342,41 @@ Item {
             tryVerify(function () { return s.sections.active }, 5000)
             verify(!s.enterPinDialog.opened)
         }
+
+        // The keyring refuses the write: the message says why, nothing changes and the page
+        // stays locked (it unlocks only once the PIN is stored).
+        function test_11_refusedKeyringWritesSayWhyAndChangeNothing() {
+            disableWithoutScreen()
+            const s = open()
+            tryVerify(function () { return support.find(s, "enableSwitchRow").activeFocus }, 3000)
+            keyring.refuseNext(1)
+            keyClick(Qt.Key_Return)
+            setPinThroughDialog(s, "5555", "5555")
+            tryVerify(function () { return support.messages.length > 0 }, 5000)
+            compare(support.lastMessage().text, "The system keyring is not available: access was refused")
+            compare(support.lastMessage().failure, true)
+            compare(ParentalControlState.enabled, false)
+            compare(ParentalControlState.hasPin, false)
+            compare(s.unlocked, false)
+            verify(!s.sections.active)
+
+            // Stored this time; then turning it off is refused.
+            keyring.restore()
+            support.find(s, "enableSwitchRow").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            setPinThroughDialog(s, "5555", "5555")
+            tryVerify(function () { return s.unlocked && s.sections.active }, 5000)
+            verify(!s.enterPinDialog.opened, "a PIN set here is not asked for")
+            support.clearMessages()
+            keyring.refuseNext(1)
+            support.find(s, "enableSwitchRow").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryVerify(function () { return support.messages.length > 0 }, 5000)
+            compare(support.lastMessage().text, "The system keyring is not available: access was refused")
+            verify(ParentalControlState.enabled && ParentalControlState.hasPin)
+            compare(support.find(s, "enableSwitch").checked, true)
+        }
+
 
     }
 }
