@@ -19,6 +19,9 @@
 
 #include <memory>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 const QString idNewest = QStringLiteral("00000000-0000-4000-8000-000000000000");
@@ -442,6 +445,45 @@ private slots:
         QCOMPARE(passwordOf(target, idLost), std::optional<QString>());
         QCOMPARE(target.snapshot(), before);
         for (const QString &id : {idNewest, idHome, idLost})
+            QVERIFY(done(target.secure->deletePassword(id)));
+    }
+
+    // The passwords and the accounts are in when the favorites box cannot be written (a full
+    // disk, here a file-size limit): the accounts box and every password are put back.
+    void failedBoxWritePutsBackTheAccountsAndThePasswords()
+    {
+        Installation source;
+        fill(source);
+        MediaRef huge = ref("99", ContentKind::Vod, QString(40000, QLatin1Char('x')));
+        source.storage->addFavorite(huge);
+        const QString text = exportOf(source);
+
+        Installation target;
+        target.storage->saveProfile(xtream(idHome, "Mine", "http://mine.example.com", "me", at(2025, 5, 5)));
+        target.storage->addFavorite(ref("1", ContentKind::Live, "Mine too"));
+        QVERIFY(done(target.secure->savePassword(idHome, QStringLiteral("my home"))));
+        QVERIFY(done(target.secure->deletePassword(idNewest)));
+        const QVariantMap before = target.snapshot();
+
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved {};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        rlimit small = saved;
+        small.rlim_cur = 16384; // room for the accounts, not for the favorite
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        const std::exception_ptr failure = importFailure(target, text);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &saved) == 0);
+        QVERIFY(failure);
+
+        QCOMPARE(target.snapshot(), before);
+        QCOMPARE(passwordOf(target, idHome), std::optional<QString>(QStringLiteral("my home")));
+        QCOMPARE(passwordOf(target, idNewest), std::optional<QString>());
+        // Reopened, as after a restart: the files say the same.
+        target.storage.reset();
+        target.storage = std::make_unique<StorageService>(target.dir.path());
+        target.storage->init();
+        QCOMPARE(target.snapshot(), before);
+        for (const QString &id : {idHome, idNewest})
             QVERIFY(done(target.secure->deletePassword(id)));
     }
 
