@@ -7,6 +7,23 @@
 
 namespace Typeface {
 
+QStringList addCjkFallbacks(const QString &family)
+{
+    // Japanese first: Han characters without other context are most often in Japanese names.
+    static const QStringList preferred = {
+        QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans CJK KR"), QStringLiteral("Noto Sans CJK SC"),
+        QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Noto Sans CJK HK")};
+    const QStringList installed = QFontDatabase::families();
+    QStringList fallbacks;
+    for (const QString &name : preferred) {
+        if (installed.contains(name, Qt::CaseInsensitive) && !QFont::substitutes(family).contains(name))
+            fallbacks << name;
+    }
+    if (!fallbacks.isEmpty())
+        QFont::insertSubstitutions(family, fallbacks);
+    return fallbacks;
+}
+
 QString install()
 {
     QString family;
@@ -19,8 +36,12 @@ QString install()
                 family = families.first();
         }
     }
-    if (family.isEmpty())
-        return QGuiApplication::font().family();
+    if (family.isEmpty()) {
+        family = QGuiApplication::font().family();
+        addCjkFallbacks(family);
+        return family;
+    }
+    addCjkFallbacks(family);
     QFont font(family);
     font.setPixelSize(14);
     QGuiApplication::setFont(font);

@@ -13,9 +13,11 @@
 #include <QPromise>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtDebug>
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -79,10 +81,42 @@ struct ImportState {
     std::vector<std::pair<QString, QString>> credentials;
     size_t next = 0;
     int restored = 0;
+    // What each password entry held before this import wrote it (none: there was none).
+    std::vector<std::pair<QString, std::optional<QString>>> replaced;
+    std::exception_ptr failure;
 };
 
+// Puts back, newest first, every password entry the import wrote, then fails with its error:
+// a failed import leaves the keyring as it was.
+void putBackPasswords(SecureStorageService &secure, QObject *context, std::shared_ptr<ImportState> state,
+                      std::shared_ptr<QPromise<int>> promise)
+{
+    if (state->replaced.empty())
+        return failWith(*promise, state->failure);
+    const auto [id, previous] = std::move(state->replaced.back());
+    state->replaced.pop_back();
+    QFuture<void> undo = previous ? secure.savePassword(id, *previous) : secure.deletePassword(id);
+    Futures::whenFinished(undo, context, [&secure, context, state, promise](QFuture<void> undone) {
+        try {
+            undone.waitForFinished();
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "Telvora: a password written by a failed backup import could not be put back:"
+                                 << e.what();
+        }
+        putBackPasswords(secure, context, state, promise);
+    });
+}
+
+void failImport(SecureStorageService &secure, QObject *context, std::shared_ptr<ImportState> state,
+                std::shared_ptr<QPromise<int>> promise, std::exception_ptr error)
+{
+    state->failure = error;
+    putBackPasswords(secure, context, std::move(state), std::move(promise));
+}
+
 // The passwords go first: a keyring that fails then leaves the boxes untouched, rather than
-// accounts restored without their passwords.
+// accounts restored without their passwords. Each entry is read before it is written, so that
+// a failure later on can put it back.
 void writeNextPassword(StorageService &storage, SecureStorageService &secure, QObject *context,
                        std::shared_ptr<ImportState> state, std::shared_ptr<QPromise<int>> promise)
 {
@@ -90,23 +124,36 @@ void writeNextPassword(StorageService &storage, SecureStorageService &secure, QO
         try {
             storage.applyImport(state->plan);
         } catch (...) {
-            return failWith(*promise, std::current_exception());
+            return failImport(secure, context, state, promise, std::current_exception());
         }
         promise->addResult(state->restored);
         promise->finish();
         return;
     }
     const auto &[id, password] = state->credentials[state->next++];
-    Futures::whenFinished(secure.savePassword(id, password), context,
-                          [&storage, &secure, context, state, promise](QFuture<void> write) {
-                              try {
-                                  write.waitForFinished();
-                              } catch (...) {
-                                  return failWith(*promise, std::current_exception());
-                              }
-                              ++state->restored;
-                              writeNextPassword(storage, secure, context, state, promise);
-                          });
+    Futures::whenFinished(
+        secure.getPassword(id), context,
+        [&storage, &secure, context, state, promise, id, password](QFuture<std::optional<QString>> read) {
+            std::optional<QString> previous;
+            try {
+                previous = Futures::takeResult(read);
+            } catch (...) {
+                return failImport(secure, context, state, promise, std::current_exception());
+            }
+            // Recorded before the write: one that fails may still have reached the keyring.
+            state->replaced.emplace_back(id, previous);
+            Futures::whenFinished(secure.savePassword(id, password), context,
+                                  [&storage, &secure, context, state, promise](QFuture<void> write) {
+                                      try {
+                                          write.waitForFinished();
+                                      } catch (...) {
+                                          return failImport(secure, context, state, promise,
+                                                            std::current_exception());
+                                      }
+                                      ++state->restored;
+                                      writeNextPassword(storage, secure, context, state, promise);
+                                  });
+        });
 }
 
 } // namespace

@@ -28,7 +28,8 @@ public:
     // the backup's sections (another program's file), fails with
     // JsonFormatException, and a favorite that cannot be read with RecordFormatException, with
     // nothing changed. Accounts that cannot be read are skipped. Then the passwords are stored
-    // and the boxes written; a failing store write ends the import where it happened.
+    // and the boxes written; a failing write ends the import and puts back every password it
+    // had written, so the keyring holds what it held before.
     QFuture<int> importFromJsonString(const QString &text);
 
     // Member order of the file: the top level, every account and every favorite.

@@ -307,11 +307,44 @@ StorageService::ImportResult StorageService::applyImport(const ImportPlan &plan)
     if (plan.skippedProfiles > 0)
         qWarning().noquote() << QStringLiteral("Telvora: backup import skipped %1 unreadable account(s)")
                                     .arg(plan.skippedProfiles);
-    boxNamed(profilesBox).putAll(plan.profiles);
+    // Each box takes its part in one write; when a later box's write fails, the boxes written
+    // before it get back what the import replaced, so a failed import changes none of them.
+    struct Undo {
+        box::Box *box = nullptr;
+        std::vector<std::pair<QString, QVariant>> replaced;
+        QStringList added;
+    };
+    std::vector<Undo> written;
+    const auto write = [&written](box::Box &box, const std::vector<std::pair<QString, QVariant>> &values) {
+        Undo undo{&box, {}, {}};
+        for (const auto &[key, value] : values) {
+            if (box.contains(key))
+                undo.replaced.emplace_back(key, box.get(key));
+            else
+                undo.added << key;
+        }
+        box.putAll(values);
+        written.push_back(std::move(undo));
+    };
+    try {
+        write(boxNamed(profilesBox), plan.profiles);
+        write(boxNamed(favoritesBox), plan.favorites);
+        write(boxNamed(settingsBox), plan.settings);
+    } catch (...) {
+        for (auto it = written.rbegin(); it != written.rend(); ++it) {
+            try {
+                it->box->putAll(it->replaced);
+                it->box->removeAll(it->added);
+            } catch (const std::exception &e) {
+                qWarning().noquote() << QStringLiteral("Telvora: a failed backup import could not undo its write of %1:")
+                                            .arg(it->box->name())
+                                     << e.what();
+            }
+        }
+        throw;
+    }
     result.profiles = int(plan.profiles.size());
-    boxNamed(favoritesBox).putAll(plan.favorites);
     result.favorites = int(plan.favorites.size());
-    boxNamed(settingsBox).putAll(plan.settings);
     result.settings = int(plan.settings.size());
     return result;
 }

@@ -90,7 +90,8 @@ public:
     // cannot be read (or name no known source type) are skipped; a favorite that cannot be read,
     // or an entry the box format cannot hold, throws, and nothing has been written.
     ImportPlan planImport(const QVariantMap &backup) const;
-    // Merges a checked plan into the boxes, one write per box; nothing else is removed.
+    // Merges a checked plan into the boxes, one write per box; nothing else is removed. A write
+    // that fails puts back the boxes written before it, then throws.
     ImportResult applyImport(const ImportPlan &plan);
     // Both at once.
     ImportResult importAll(const QVariantMap &backup);

@@ -23,6 +23,8 @@ FocusScope {
         id: screens
     }
 
+    FailedOperationMessages {}
+
     RouteStackView {
         id: pages
         anchors.fill: parent

@@ -74,6 +74,7 @@ public:
         connect(engine, &PlayerEngine::tracksChanged, this, check);
         connect(engine, &PlayerEngine::completedChanged, this, check);
         connect(engine, &PlayerEngine::playingChanged, this, check);
+        connect(engine, &PlayerEngine::readyChanged, this, check);
         // The session's error handler runs first (it was connected first), so `done` sees it.
         connect(engine, &PlayerEngine::errorOccurred, this, check);
     }
@@ -302,7 +303,15 @@ void PlayerSession::openMedia(const PlayerRequest &request)
         const qint64 target = request.startPositionSeconds * kMicrosPerSecond;
         qCDebug(lcPlayerSession).noquote() << QStringLiteral("[RESUME] requested target=%1s").arg(wholeSeconds(target));
         m_engine->open(request.streamUrl, target, false);
-        waitFor(generation, m_timings.openDeadlineMs, openedOrFailed, [this, generation, target](bool reached) {
+        // The open deadline covers the open itself, which the engine takes once it is ready;
+        // from then on the stream has the whole duration wait to load and say how long it is,
+        // so a slow server ends in the slow-resume text rather than the time-out.
+        auto taken = [this] { return m_errorMessage.has_value() || m_engine->ready(); };
+        if (taken()) {
+            resumeAfterOpen(generation, target);
+            return;
+        }
+        waitFor(generation, m_timings.openDeadlineMs, taken, [this, generation, target](bool reached) {
             if (!reached) {
                 setError(timeoutText());
                 return;
@@ -610,10 +619,9 @@ PlayerSession::KeyAction PlayerSession::keyActionFor(const KeyState &state, int 
     // The switcher's own focus traversal takes every key while it is open.
     if (state.switcherOpen)
         return KeyNotHandled;
-    const bool upOrDown = key == Qt::Key_Up || key == Qt::Key_Down;
-    // A held Up or Down keeps zapping (each open supersedes the last); other held keys do
-    // nothing of the player's.
-    if (autoRepeat && !(state.liveWithChannelList && upOrDown))
+    // Key repeats are never the player's: a held Up or Down would open a stream per repeat,
+    // and providers limit connections per account and block some that reconnect that fast.
+    if (autoRepeat)
         return KeyNotHandled;
 
     if (state.liveWithChannelList && key == Qt::Key_Left)
@@ -634,8 +642,6 @@ PlayerSession::KeyAction PlayerSession::keyActionFor(const KeyState &state, int 
         if (isSelectKey(key) || key == Qt::Key_Right)
             return KeyShowControls;
     }
-    if (autoRepeat)
-        return KeyNotHandled;
     switch (key) {
     case Qt::Key_Space:
         return KeyTogglePlay;

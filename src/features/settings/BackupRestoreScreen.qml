@@ -84,6 +84,8 @@ SettingsPage {
         id: saveDialog
         title: "Save Telvora backup"
         fileMode: FileDialog.SaveFile
+        // Qt's own dialog would say "Open" in save mode too.
+        acceptLabel: "Save"
         nameFilters: ["Telvora backup (*.json)"]
         defaultSuffix: "json"
         currentFolder: backup.startFolder

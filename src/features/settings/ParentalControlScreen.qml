@@ -3,7 +3,9 @@ import QtQuick
 
 // Parental controls: the switch, the PIN and the categories it locks. The locked categories
 // show only after the PIN was entered (or set) during this visit, or while there is no PIN;
-// opening the page with a PIN asks for it once.
+// opening the page with a PIN asks for it once. Until the keyring has said whether a PIN
+// exists the page shows and changes nothing: a keyring that failed to answer is asked again
+// when the page opens and on "Try again".
 SettingsPage {
     id: screen
 
@@ -11,18 +13,22 @@ SettingsPage {
     title: "Parental controls"
     leading: "back"
     maxContentWidth: 980
-    initialFocus: switchRow
+    initialFocus: pinKnown ? switchRow : keyringFailure.retryButton
 
     property bool unlocked: false
     property bool prompted: false
     readonly property bool enabledState: ParentalControlState.enabled
     readonly property bool hasPin: ParentalControlState.hasPin
-    readonly property bool categoriesShown: enabledState && (!hasPin || unlocked)
+    readonly property bool pinKnown: ParentalControlState.pinKnown
+    readonly property bool keyringFailed: !pinKnown && !ParentalControlState.checkingPin
+    readonly property bool categoriesShown: pinKnown && enabledState && (!hasPin || unlocked)
     readonly property alias setPinDialog: setPinDialog
     readonly property alias enterPinDialog: enterPinDialog
     readonly property alias sections: sectionsLoader
     // What follows a successful PIN entry.
     property var _afterPin: null
+    // A PIN chosen here is being stored: the page unlocks once the keyring has it.
+    property bool _storingPin: false
 
     function askPin(then) {
         screen._afterPin = then
@@ -31,6 +37,8 @@ SettingsPage {
 
     // Runs `then` at once when no PIN guards the change, else after the PIN was entered.
     function guarded(then) {
+        if (!screen.pinKnown)
+            return
         if (screen.hasPin && !screen.unlocked)
             askPin(then)
         else
@@ -38,6 +46,8 @@ SettingsPage {
     }
 
     function toggleEnabled() {
+        if (!screen.pinKnown)
+            return
         if (!screen.enabledState)
             setPinDialog.open()
         else
@@ -48,11 +58,15 @@ SettingsPage {
         guarded(function () { setPinDialog.open() })
     }
 
+    // True when it opens the PIN prompt.
     function autoPrompt() {
-        if (screen.enabledState && screen.hasPin && !screen.unlocked && !screen.prompted) {
+        if (screen.pinKnown && screen.enabledState && screen.hasPin && !screen.unlocked && !screen.prompted
+                && !screen._storingPin) {
             screen.prompted = true
             Qt.callLater(function () { screen.askPin(function () {}) })
+            return true
         }
+        return false
     }
 
     function setLocked(categoryId, locked) {
@@ -71,12 +85,44 @@ SettingsPage {
     // Also when the keyring's answer that a PIN exists comes after the page was built.
     onEnabledStateChanged: autoPrompt()
     onHasPinChanged: autoPrompt()
-    Component.onCompleted: autoPrompt()
+    // The controls that come or go with the keyring's answer take focus over from those that left.
+    function _focusAfterCheck() {
+        if (screen.keyringFailed)
+            keyringFailure.retryButton.forceActiveFocus(Qt.TabFocusReason)
+        else if (screen.pinKnown && !enterPinDialog.opened && !setPinDialog.opened)
+            switchRow.forceActiveFocus(Qt.TabFocusReason)
+    }
+    onPinKnownChanged: {
+        if (!autoPrompt())
+            Qt.callLater(screen._focusAfterCheck)
+    }
+    onKeyringFailedChanged: {
+        if (keyringFailed)
+            Qt.callLater(screen._focusAfterCheck)
+    }
+    Component.onCompleted: {
+        if (!ParentalControlState.pinKnown)
+            ParentalControlState.checkPin()
+        autoPrompt()
+    }
+
+    // A failed write keeps the page as it was (its message is FailedOperationMessages').
+    Connections {
+        target: ParentalControlState
+
+        function onOperationFinished(operation, error) {
+            if (operation !== "setPin" || !screen._storingPin)
+                return
+            screen._storingPin = false
+            if (error.length === 0)
+                screen.unlocked = true
+        }
+    }
 
     SetPinDialog {
         id: setPinDialog
         onPinChosen: (pin) => {
-            screen.unlocked = true
+            screen._storingPin = true
             ParentalControlState.requestSetPin(pin)
         }
         onClosed: switchRow.forceActiveFocus()
@@ -98,9 +144,28 @@ SettingsPage {
         }
     }
 
+    // Asking the keyring whether a PIN exists.
+    AppBusyIndicator {
+        objectName: "pinCheckBusy"
+        visible: !screen.pinKnown && ParentalControlState.checkingPin
+        anchors.horizontalCenter: parent.horizontalCenter
+    }
+
+    ErrorState {
+        id: keyringFailure
+        objectName: "keyringFailure"
+        visible: screen.keyringFailed
+        width: parent.width
+        height: implicitHeight + 48
+        iconName: "lock"
+        title: "Couldn't reach the system keyring to check the PIN."
+        retryCallback: function () { ParentalControlState.checkPin() }
+    }
+
     FocusableCard {
         id: switchRow
         objectName: "enableSwitchRow"
+        visible: screen.pinKnown
         width: parent.width
         height: 80
         tapCallback: function () { screen.toggleEnabled() }
@@ -148,7 +213,7 @@ SettingsPage {
     AppButton {
         id: changePinButton
         objectName: "changePinButton"
-        visible: screen.enabledState
+        visible: screen.pinKnown && screen.enabledState
         variant: "outlined"
         text: "Change PIN"
         icon.source: AppIcons.url("password", AppTheme.text, 1.8, false)
@@ -160,7 +225,7 @@ SettingsPage {
     // Locked: the PIN opens the list.
     Rectangle {
         objectName: "lockedPlaceholder"
-        visible: screen.enabledState && !screen.categoriesShown
+        visible: screen.pinKnown && screen.enabledState && !screen.categoriesShown
         width: parent.width
         height: placeholder.implicitHeight + 56
         radius: AppTheme.cardRadius

@@ -32,7 +32,9 @@ void ParentalPinCheck::verify(const QString &pin)
         try {
             matches = Futures::takeResult(done);
         } catch (...) {
-            matches = false;
+            setBusy(false);
+            Q_EMIT unanswered();
+            return;
         }
         setBusy(false);
         Q_EMIT checked(matches);

@@ -16,11 +16,13 @@ public:
 
     bool busy() const { return m_busy; }
 
-    // `checked` brings whether the PIN matches; a keyring that cannot answer counts as no match.
+    // `checked` brings whether the PIN matches; a keyring that cannot answer gives `unanswered`,
+    // which is no match and no mismatch either.
     Q_INVOKABLE void verify(const QString &pin);
 
 Q_SIGNALS:
     void checked(bool matches);
+    void unanswered();
     void busyChanged();
 
 private:

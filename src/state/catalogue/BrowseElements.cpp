@@ -13,8 +13,16 @@ void ShortEpgStateElement::setStreamId(const QString &id)
 
 void ShortEpgStateElement::rebind()
 {
-    if (!context() || !context()->epg || m_streamId.isEmpty())
+    if (!context() || !context()->epg)
         return;
+    if (m_streamId.isEmpty()) {
+        // A reused cell without a channel: the last channel's guide goes, and its watch with it.
+        release();
+        m_model.setItems(nullptr);
+        setStatus(false, QString(), false);
+        Q_EMIT valueChanged();
+        return;
+    }
     watch(context()->epg->shortEpg(m_streamId), [this](const auto &state) { m_model.setItems(state.valuePtr()); });
 }
 

@@ -6,6 +6,7 @@
 #include "state/core/ErrorText.h"
 
 #include <QPromise>
+#include <QtDebug>
 
 ParentalControlNotifier::ParentalControlNotifier(StorageService &storage, SecureStorageService &secureStorage,
                                                  QObject *parent)
@@ -22,13 +23,48 @@ ParentalControlNotifier::ParentalControlNotifier(StorageService &storage, Secure
     } catch (const SettingTypeException &) {
         m_value.enabled = SettingsKeys::defaultParentalEnabled;
     }
+    checkPin();
+}
+
+void ParentalControlNotifier::checkPin()
+{
+    if (m_checkingPin)
+        return;
+    setPinKnown(m_pinKnown, true);
     m_secureStorage.hasParentalPin().then(this, [this](QFuture<bool> answer) {
+        bool exists = false;
         try {
-            replace(m_value.copyWith(std::nullopt, answer.result()));
+            exists = answer.result();
         } catch (...) {
-            // No keyring answer: keep "no PIN", which the screen handles as a fresh choice.
+            // Unknown, not "no PIN": a cancelled unlock prompt must not open the lock.
+            qWarning().noquote() << "Telvora: the parental PIN could not be checked:"
+                                 << attempt([&] { answer.waitForFinished(); });
+            setPinKnown(false, false);
+            return;
         }
+        m_checkingPin = false;
+        replaceKnown(m_value.copyWith(std::nullopt, exists), true);
     });
+}
+
+// A keyring answer that says whether a PIN exists: the PIN is known from now on.
+void ParentalControlNotifier::replaceKnown(const ParentalControlState &next, bool alwaysNotify)
+{
+    const bool wasKnown = m_pinKnown;
+    m_pinKnown = true;
+    if (next != m_value)
+        replace(next);
+    else if (!wasKnown || alwaysNotify)
+        Q_EMIT changed();
+}
+
+void ParentalControlNotifier::setPinKnown(bool known, bool checking)
+{
+    if (known == m_pinKnown && checking == m_checkingPin)
+        return;
+    m_pinKnown = known;
+    m_checkingPin = checking;
+    Q_EMIT changed();
 }
 
 QStringList ParentalControlNotifier::lockedCategoryIdList() const
@@ -50,7 +86,7 @@ QFuture<void> ParentalControlNotifier::setPin(const QString &pin)
 {
     return m_secureStorage.setParentalPin(pin).then(this, [this](QFuture<void> stored) {
         stored.waitForFinished(); // rethrows the keyring's error
-        replace(m_value.copyWith(true, true));
+        replaceKnown(m_value.copyWith(true, true));
         m_storage.setSetting(SettingsKeys::parentalEnabled, true);
     });
 }
@@ -60,7 +96,7 @@ QFuture<void> ParentalControlNotifier::disable()
     return m_secureStorage.clearParentalPin().then(this, [this](QFuture<void> cleared) {
         cleared.waitForFinished();
         m_storage.setSetting(SettingsKeys::parentalEnabled, false);
-        replace(m_value.copyWith(false, false));
+        replaceKnown(m_value.copyWith(false, false));
     });
 }
 

@@ -54,12 +54,15 @@ void SearchCatalog::track(size_t slot, const std::shared_ptr<AsyncState<std::vec
         Indexed &indexed = m_indexed[slot];
         // A list that is loading or failed is searched as empty.
         std::shared_ptr<const void> value = s.isData() ? std::shared_ptr<const void>(s.valuePtr()) : nullptr;
-        if (value == indexed.list) {
+        // Compared with the list being indexed too: while a build runs `list` is null, and a list
+        // that went back to loading (a sync, another account) must still end that build.
+        if (value == indexed.source) {
             updateLoading();
             Q_EMIT changed();
             return;
         }
         const quint64 generation = ++indexed.generation;
+        indexed.source = value;
         indexed.list = nullptr;
         indexed.index = nullptr;
         indexed.building = bool(value);

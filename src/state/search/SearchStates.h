@@ -34,6 +34,7 @@ public:
 
     struct Indexed {
         std::shared_ptr<const void> list; // the list value the index was built from
+        std::shared_ptr<const void> source; // the list value indexed or being indexed (none: no list)
         std::shared_ptr<const SearchIndex> index;
         quint64 generation = 0;
         bool building = false;

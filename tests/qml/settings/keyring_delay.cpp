@@ -1,6 +1,8 @@
 // KeyringDelay (import TelvoraSettingsTest): makes the state container's keyring answer late,
-// after its calls have timed out, as a keyring that waits for the user to unlock it would.
+// after its calls have timed out, as a keyring that waits for the user to unlock it would, or
+// refuse its next calls, as one whose unlock prompt was cancelled does.
 #include "data/services/SecureStorageService.h"
+#include "support/KeyringFaults.h"
 #include "app/QmlContainer.h"
 
 #include <QObject>
@@ -28,6 +30,13 @@ public:
         keyring->setJobStarter([startAfterMs](QKeychain::Job *job) {
             QTimer::singleShot(startAfterMs, job, [job] { job->start(); });
         });
+    }
+
+    // The next `count` keyring jobs are refused; the ones after them run as usual.
+    Q_INVOKABLE void refuseNext(int count)
+    {
+        if (SecureStorageService *keyring = service())
+            keyring->setJobStarter(KeyringFaults::refuseFirstJobs(count));
     }
 
     Q_INVOKABLE void restore()

@@ -2,6 +2,7 @@ import Telvora
 import QtQuick
 import QtTest
 import TelvoraTest
+import QtQuick.Templates as T
 
 // Backup and restore through the screen, over the real stores and keyring: a backup restores
 // accounts with their passwords and favorites; a broken or foreign file changes nothing.
@@ -163,6 +164,33 @@ Item {
             verify(answer.text.indexOf("Export failed: ") === 0, answer.text)
             compare(answer.failure, true)
             verify(support.find(s, "exportButton").enabled)
+        }
+
+        // The buttons of the file dialog on screen (Qt's own, drawn in the window's overlay).
+        function dialogButtonTexts() {
+            const texts = []
+            const visit = function (item) {
+                if (!item || !item.visible)
+                    return
+                if (item instanceof T.AbstractButton && item.text.length > 0)
+                    texts.push(item.text)
+                for (let i = 0; i < item.children.length; ++i)
+                    visit(item.children[i])
+            }
+            visit(T.Overlay.overlay)
+            return texts
+        }
+
+        function test_04a_theSaveDialogSaysSave() {
+            const s = open()
+            s.startExport()
+            tryCompare(s.saveDialog, "visible", true, 10000)
+            let texts = []
+            tryVerify(function () { texts = dialogButtonTexts(); return texts.indexOf("Save") >= 0 }, 5000,
+                      "the save dialog's button: " + JSON.stringify(texts))
+            verify(texts.indexOf("Open") < 0, JSON.stringify(texts))
+            s.saveDialog.reject()
+            tryVerify(function () { return !s.busy }, 3000)
         }
 
         function test_04_cancelledDialogsChangeNothing() {

@@ -147,6 +147,21 @@ Item {
             tryVerify(function () { return !support.find(s, "accountHeader").visible && !button.visible }, 3000)
         }
 
+        // Top-bar titles: weight 700, size 18, on the hub and on the pages above it.
+        function test_04b_pageTitlesAreTopBarTitles_data() {
+            return [
+                { tag: "hub", component: hubComponent, title: "Settings" },
+                { tag: "about", component: aboutComponent, title: "About & support" }
+            ]
+        }
+        function test_04b_pageTitlesAreTopBarTitles(data) {
+            const s = open(data.component)
+            const title = support.find(s, "pageTitle")
+            compare(title.text, data.title)
+            compare(title.font.weight, 700)
+            compare(title.font.pixelSize, 18)
+        }
+
         function test_05_aboutShowsTheVersion() {
             const s = open(aboutComponent)
             const line = support.find(s, "versionLine").text

@@ -2,6 +2,7 @@ import Telvora
 import QtQuick
 import QtTest
 import TelvoraTest
+import TelvoraSettingsTest
 
 // Parental controls over the real parental state and keyring: setting, checking, changing and
 // removing the PIN by keyboard, the categories it locks, and those categories gone from Live TV.
@@ -30,6 +31,13 @@ Item {
             height: root.height
         }
     }
+
+    KeyringDelay {
+        id: keyring
+    }
+
+    // As the window has it.
+    FailedOperationMessages {}
 
     TestCase {
         id: test
@@ -89,7 +97,12 @@ Item {
         }
 
         function init() {
+            support.clearMessages()
             TestPanel.resetAnswers()
+        }
+
+        function cleanup() {
+            keyring.restore()
         }
 
         function cleanupTestCase() {
@@ -287,5 +300,83 @@ Item {
             verify(series.rowAt(0).checked === false)
             compare(live.rowAt(0).checked, true, "category 1 is still locked from before")
         }
+
+        // A keyring that does not answer (its unlock prompt cancelled) is not "no PIN": the page
+        // shows and changes nothing, says why, and asks again on "Try again".
+        function test_10_unansweredKeyringShowsNothingUntilItAnswers() {
+            verify(ParentalControlState.enabled && ParentalControlState.hasPin)
+            // A check of this run that was refused, then the one the page makes when it opens.
+            keyring.refuseNext(2)
+            ParentalControlState.checkPin()
+            tryVerify(function () { return !ParentalControlState.checkingPin }, 5000)
+            compare(ParentalControlState.pinKnown, false)
+            verify(ParentalControlState.isCategoryHidden("1"), "the lock holds while the PIN is unknown")
+
+            const s = open()
+            const failure = support.find(s, "keyringFailure")
+            tryVerify(function () { return failure.visible }, 5000)
+            compare(failure.title, "Couldn't reach the system keyring to check the PIN.")
+            compare(failure.retryButton.text, "Try again")
+            tryVerify(function () { return failure.retryButton.activeFocus }, 3000)
+            for (const name of ["enableSwitchRow", "changePinButton", "lockedPlaceholder"])
+                verify(!support.find(s, name).visible, name + " is hidden")
+            verify(!s.sections.active)
+            wait(200)
+            verify(!s.enterPinDialog.opened && !s.setPinDialog.opened)
+
+            // The keyring answers now: the PIN is asked for, as on any visit.
+            keyClick(Qt.Key_Return)
+            tryVerify(function () { return ParentalControlState.pinKnown }, 5000)
+            verify(!failure.visible)
+            tryCompare(s.enterPinDialog, "opened", true, 3000)
+            verify(!s.sections.active)
+
+            // A check of the typed PIN that the keyring refuses is not a wrong PIN.
+            keyring.refuseNext(1)
+            enterPin(s, "4321")
+            tryCompare(s.enterPinDialog, "error", "Couldn't check the PIN: the system keyring did not answer.", 5000)
+            verify(s.enterPinDialog.opened)
+            verify(!s.sections.active)
+            tryVerify(function () { return s.enterPinDialog.pinField.activeFocus }, 3000)
+            keyClick(Qt.Key_Return)
+            tryVerify(function () { return s.sections.active }, 5000)
+            verify(!s.enterPinDialog.opened)
+        }
+
+        // The keyring refuses the write: the message says why, nothing changes and the page
+        // stays locked (it unlocks only once the PIN is stored).
+        function test_11_refusedKeyringWritesSayWhyAndChangeNothing() {
+            disableWithoutScreen()
+            const s = open()
+            tryVerify(function () { return support.find(s, "enableSwitchRow").activeFocus }, 3000)
+            keyring.refuseNext(1)
+            keyClick(Qt.Key_Return)
+            setPinThroughDialog(s, "5555", "5555")
+            tryVerify(function () { return support.messages.length > 0 }, 5000)
+            compare(support.lastMessage().text, "The system keyring is not available: access was refused")
+            compare(support.lastMessage().failure, true)
+            compare(ParentalControlState.enabled, false)
+            compare(ParentalControlState.hasPin, false)
+            compare(s.unlocked, false)
+            verify(!s.sections.active)
+
+            // Stored this time; then turning it off is refused.
+            keyring.restore()
+            support.find(s, "enableSwitchRow").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            setPinThroughDialog(s, "5555", "5555")
+            tryVerify(function () { return s.unlocked && s.sections.active }, 5000)
+            verify(!s.enterPinDialog.opened, "a PIN set here is not asked for")
+            support.clearMessages()
+            keyring.refuseNext(1)
+            support.find(s, "enableSwitchRow").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryVerify(function () { return support.messages.length > 0 }, 5000)
+            compare(support.lastMessage().text, "The system keyring is not available: access was refused")
+            verify(ParentalControlState.enabled && ParentalControlState.hasPin)
+            compare(support.find(s, "enableSwitch").checked, true)
+        }
+
+
     }
 }

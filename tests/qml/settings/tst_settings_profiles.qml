@@ -34,6 +34,9 @@ Item {
         id: keyring
     }
 
+    // As the window has it.
+    FailedOperationMessages {}
+
     SignalSpy {
         id: operations
         target: ActiveSourceState
@@ -229,6 +232,28 @@ Item {
             tryCompare(s, "rowCount", 1, 3000)
             verify(ActiveSourceState.signedIn)
             compare(ActiveSourceState.profile.name, activeName)
+        }
+
+        function test_06b_failedRemovalSaysWhyAndKeepsTheAccount() {
+            const s = open()
+            tryCompare(s, "rowCount", 1, 5000)
+            const row = s.rowAt(0)
+            const name = row.profileName
+            keyring.refuseNext(1) // the password's removal
+            row.card.forceActiveFocus()
+            keyClick(Qt.Key_Delete)
+            tryCompare(s.removeDialog, "opened", true, 3000)
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Return)
+            tryVerify(function () { return support.messages.length > 0 }, 10000)
+            keyring.restore()
+            compare(support.lastMessage().text, "The system keyring is not available: access was refused")
+            compare(support.lastMessage().failure, true)
+            compare(operations.signalArguments[0][0], "delete")
+            compare(ProfilesState.count, 1)
+            compare(s.rowCount, 1)
+            compare(s.rowAt(0).profileName, name)
+            verify(ActiveSourceState.signedIn)
         }
 
         function test_07_removingTheActiveAccountSignsOut() {

@@ -6,6 +6,7 @@
 #include "data/services/SettingsKeys.h"
 #include "data/services/StorageService.h"
 
+#include "support/KeyringFaults.h"
 #include "support/TestFutures.h"
 
 #include <qt6keychain/keychain.h>
@@ -17,6 +18,9 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -401,6 +405,86 @@ private slots:
         QVERIFY(failure);
         QVERIFY_THROWS_EXCEPTION(SecureStorageException, std::rethrow_exception(failure));
         QCOMPARE(target.snapshot(), before);
+    }
+
+    // The file names three passwords, written in account id order (Newest, Home, Lost): the
+    // target holds its own passwords for Newest and Home and none for Lost. Whichever write the
+    // keyring refuses, the import fails and every password and box is as it was before.
+    void refusedPasswordWritePutsBackWhatWasWritten_data()
+    {
+        QTest::addColumn<int>("refusedWrite");
+        QTest::newRow("first write") << 1;
+        QTest::newRow("second write") << 2;
+        QTest::newRow("third write, after two replaced passwords") << 3;
+    }
+
+    void refusedPasswordWritePutsBackWhatWasWritten()
+    {
+        QFETCH(int, refusedWrite);
+        Installation source;
+        fill(source);
+        QVERIFY(done(source.secure->savePassword(idLost, QStringLiteral("found again"))));
+        const QString text = exportOf(source);
+        QVERIFY(text.contains(idLost));
+
+        Installation target;
+        target.storage->saveProfile(xtream(idHome, "Mine", "http://mine.example.com", "me", at(2025, 5, 5)));
+        QVERIFY(done(target.secure->savePassword(idNewest, QStringLiteral("my newest"))));
+        QVERIFY(done(target.secure->savePassword(idHome, QStringLiteral("my home"))));
+        QVERIFY(done(target.secure->deletePassword(idLost)));
+        const QVariantMap before = target.snapshot();
+
+        target.secure->setJobStarter(KeyringFaults::refuseWrite(refusedWrite));
+        const std::exception_ptr failure = importFailure(target, text);
+        QVERIFY(failure);
+        QVERIFY_THROWS_EXCEPTION(SecureStorageException, std::rethrow_exception(failure));
+
+        target.secure->setJobStarter({});
+        QCOMPARE(passwordOf(target, idNewest), std::optional<QString>(QStringLiteral("my newest")));
+        QCOMPARE(passwordOf(target, idHome), std::optional<QString>(QStringLiteral("my home")));
+        QCOMPARE(passwordOf(target, idLost), std::optional<QString>());
+        QCOMPARE(target.snapshot(), before);
+        for (const QString &id : {idNewest, idHome, idLost})
+            QVERIFY(done(target.secure->deletePassword(id)));
+    }
+
+    // The passwords and the accounts are in when the favorites box cannot be written (a full
+    // disk, here a file-size limit): the accounts box and every password are put back.
+    void failedBoxWritePutsBackTheAccountsAndThePasswords()
+    {
+        Installation source;
+        fill(source);
+        MediaRef huge = ref("99", ContentKind::Vod, QString(40000, QLatin1Char('x')));
+        source.storage->addFavorite(huge);
+        const QString text = exportOf(source);
+
+        Installation target;
+        target.storage->saveProfile(xtream(idHome, "Mine", "http://mine.example.com", "me", at(2025, 5, 5)));
+        target.storage->addFavorite(ref("1", ContentKind::Live, "Mine too"));
+        QVERIFY(done(target.secure->savePassword(idHome, QStringLiteral("my home"))));
+        QVERIFY(done(target.secure->deletePassword(idNewest)));
+        const QVariantMap before = target.snapshot();
+
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved {};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        rlimit small = saved;
+        small.rlim_cur = 16384; // room for the accounts, not for the favorite
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        const std::exception_ptr failure = importFailure(target, text);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &saved) == 0);
+        QVERIFY(failure);
+
+        QCOMPARE(target.snapshot(), before);
+        QCOMPARE(passwordOf(target, idHome), std::optional<QString>(QStringLiteral("my home")));
+        QCOMPARE(passwordOf(target, idNewest), std::optional<QString>());
+        // Reopened, as after a restart: the files say the same.
+        target.storage.reset();
+        target.storage = std::make_unique<StorageService>(target.dir.path());
+        target.storage->init();
+        QCOMPARE(target.snapshot(), before);
+        for (const QString &id : {idHome, idNewest})
+            QVERIFY(done(target.secure->deletePassword(id)));
     }
 
     void accountOfAnUnknownSourceTypeIsSkipped_data()

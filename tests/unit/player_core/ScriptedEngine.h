@@ -9,7 +9,8 @@
 
 class ScriptedEngine : public PlayerEngine {
 public:
-    using PlayerEngine::PlayerEngine;
+    // Ready at once, as the real engine is by the time its tuning has been handed over.
+    explicit ScriptedEngine(QObject *parent = nullptr) : PlayerEngine(parent) { setReady(true); }
 
     struct Open {
         QString url;
@@ -57,4 +58,5 @@ public:
     void duration(qint64 us) { setDuration(us); }
     void tracks(const PlayerTracks &tracks) { setTracks(tracks); }
     void picture(QSize size) { setPictureSize(size); }
+    void readiness(bool ready) { setReady(ready); }
 };

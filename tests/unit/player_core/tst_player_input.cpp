@@ -5,6 +5,8 @@
 #include "features/player/PlayerSession.h"
 #include "features/player/TrackLabels.h"
 #include "ScriptedEngine.h"
+#include "StateFixture.h"
+#include "state/local/ActiveSourceNotifier.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -125,10 +127,10 @@ private Q_SLOTS:
             PlayerSession::KeyShowControls);
         row("movie, hidden: Left does nothing", false, false, false, Qt::Key_Left, false, PlayerSession::KeyNotHandled);
         row("movie, hidden: Down does nothing", false, false, false, Qt::Key_Down, false, PlayerSession::KeyNotHandled);
-        // Held keys: only Up and Down keep zapping.
-        row("live, hidden: held Down keeps zapping", false, false, true, Qt::Key_Down, true, PlayerSession::KeyNextChannel);
-        row("live, shown: held Up keeps going up", false, true, true, Qt::Key_Up, true,
-            PlayerSession::KeyFocusUpOrPreviousChannel);
+        // Held keys: the repeats are nobody's here, Up and Down included (no zapping per repeat).
+        row("live, hidden: held Down", false, false, true, Qt::Key_Down, true, PlayerSession::KeyNotHandled);
+        row("live, hidden: held Up", false, false, true, Qt::Key_Up, true, PlayerSession::KeyNotHandled);
+        row("live, shown: held Up", false, true, true, Qt::Key_Up, true, PlayerSession::KeyNotHandled);
         row("live, hidden: held Left", false, false, true, Qt::Key_Left, true, PlayerSession::KeyNotHandled);
         row("movie, hidden: held Enter", false, false, false, Qt::Key_Return, true, PlayerSession::KeyNotHandled);
         row("movie, hidden: held Right", false, false, false, Qt::Key_Right, true, PlayerSession::KeyNotHandled);
@@ -180,6 +182,41 @@ private Q_SLOTS:
 
         h.session.back();
         QCOMPARE(exits.size(), 1);
+    }
+
+    // Up and Down held over a live channel: the first press of each opens one stream, its
+    // auto-repeats none, however many the keyboard or remote sends.
+    void heldUpOrDownOpensOneStreamPerPress_data()
+    {
+        QTest::addColumn<bool>("controlsVisible");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("afterTwoPresses"); // stream id of the last open
+        QTest::newRow("controls hidden, Down") << false << int(Qt::Key_Down) << "3";
+        QTest::newRow("controls hidden, Up") << false << int(Qt::Key_Up) << "4";
+        QTest::newRow("controls shown, Down") << true << int(Qt::Key_Down) << "3";
+    }
+    void heldUpOrDownOpensOneStreamPerPress()
+    {
+        QFETCH(bool, controlsVisible);
+        QFETCH(int, key);
+        QFETCH(QString, afterTwoPresses);
+        StateFixture account;
+        QVERIFY(account.signInXtream());
+        Harness h;
+        h.session.setActiveSource(&account.container->activeSource());
+        QVERIFY(h.startLive(5));
+        if (!controlsVisible)
+            h.session.expireHideTimer();
+        QCOMPARE(h.session.controlsVisible(), controlsVisible);
+        const qsizetype before = h.engine->opens.size();
+        for (int press = 1; press <= 2; ++press) {
+            h.session.handleKey(key, false);
+            for (int repeat = 0; repeat < 25; ++repeat)
+                QCOMPARE(h.session.handleKey(key, true), int(PlayerSession::KeyNotHandled));
+            QCOMPARE(h.engine->opens.size(), before + press);
+        }
+        QVERIFY2(h.engine->opens.last().url.contains(QStringLiteral("/") + afterTwoPresses + QStringLiteral(".")),
+                 qPrintable(h.engine->opens.last().url));
     }
 
     void aSingleChannelIsNotAListToStepThrough()

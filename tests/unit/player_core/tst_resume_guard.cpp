@@ -17,6 +17,8 @@ struct Harness {
     PlayerSession session;
     ScriptedEngine *engine = nullptr;
     qint64 clockMs = 0;
+    // False: an engine that never gets ready, so it never takes the open.
+    bool engineReady = true;
 
     explicit Harness(const PlayerSession::Timings &timings = {})
     {
@@ -24,6 +26,7 @@ struct Harness {
         session.setClock([this] { return clockMs; });
         session.setEngineFactory([this](qint64, QObject *parent) {
             engine = new ScriptedEngine(parent);
+            engine->readiness(engineReady);
             return engine;
         });
     }
@@ -121,8 +124,8 @@ private Q_SLOTS:
     void anOpenThatNeverLoadsTimesOut_data()
     {
         QTest::addColumn<qint64>("start");
-        QTest::newRow("from the start") << qint64(0);
-        QTest::newRow("resuming") << qint64(600);
+        QTest::newRow("from the start: the stream never loads") << qint64(0);
+        QTest::newRow("resuming: the engine never takes the open") << qint64(600);
     }
     void anOpenThatNeverLoadsTimesOut()
     {
@@ -130,14 +133,54 @@ private Q_SLOTS:
         PlayerSession::Timings timings;
         timings.openDeadlineMs = 100;
         Harness h(timings);
+        h.engineReady = start == 0;
         QVERIFY(h.open(start));
         QTRY_COMPARE(h.session.errorMessage(), PlayerSession::timeoutText());
         // A late load changes nothing: the error stays until Back or Retry.
+        h.engine->readiness(true);
         h.engine->loaded(start * kSecond);
         h.engine->duration(3600 * kSecond);
         QTest::qWait(50);
         QCOMPARE(h.session.errorMessage(), PlayerSession::timeoutText());
         QVERIFY(!h.engine->properties.contains(QStringLiteral("pause=no")));
+    }
+
+    // Resuming, the open deadline covers only the open: the stream then has the whole duration
+    // wait to load and give its duration, however long past the open deadline that is.
+    void resumeWaitsForTheDurationPastTheOpenDeadline_data()
+    {
+        QTest::addColumn<bool>("durationComes");
+        QTest::addColumn<bool>("loadsFirst"); // tracks arrive before the duration does
+        QTest::newRow("loads with its duration after the open deadline") << true << false;
+        QTest::newRow("loads, then the duration comes after the open deadline") << true << true;
+        QTest::newRow("nothing within the duration wait") << false << false;
+        QTest::newRow("loads, but no duration within the duration wait") << false << true;
+    }
+    void resumeWaitsForTheDurationPastTheOpenDeadline()
+    {
+        QFETCH(bool, durationComes);
+        QFETCH(bool, loadsFirst);
+        PlayerSession::Timings timings;
+        timings.openDeadlineMs = 50;
+        timings.durationWaitMs = durationComes ? 60000 : 400;
+        Harness h(timings);
+        QVERIFY(h.open(600));
+        if (loadsFirst)
+            h.engine->loaded(600 * kSecond);
+        if (!durationComes) {
+            QTRY_VERIFY(h.session.hasError());
+            QCOMPARE(h.session.errorMessage(), PlayerSession::slowResumeText());
+            QVERIFY(!h.engine->properties.contains(QStringLiteral("pause=no")));
+            return;
+        }
+        QTest::qWait(300); // well past the open deadline
+        QVERIFY2(!h.session.hasError(), qPrintable(h.session.errorMessage()));
+        if (!loadsFirst)
+            h.engine->loaded(600 * kSecond);
+        h.engine->duration(3600 * kSecond);
+        QTRY_VERIFY(h.session.playing());
+        QVERIFY(!h.session.hasError());
+        QCOMPARE(h.session.resumeTarget(), std::optional<qint64>(600 * kSecond));
     }
 
     void correction_data()

@@ -2,6 +2,7 @@
 #include "support/TestFutures.h"
 #include "data/repositories/ContentRepository.h"
 #include "state/local/ActiveSourceNotifier.h"
+#include "state/catalogue/BrowseElements.h"
 #include "state/catalogue/CatalogueStates.h"
 #include "state/catalogue/EpgStates.h"
 #include "state/core/ErrorText.h"
@@ -257,6 +258,32 @@ private Q_SLOTS:
         QVERIFY(f->signInPlaylist());
         QTRY_VERIFY(none->state().isData() && none->state().value().empty());
         QCOMPARE(f->requestsFor(QStringLiteral("get_short_epg")), 1);
+    }
+
+    // A channel cell is reused as the grid scrolls; one left without a channel keeps neither
+    // the last channel's programmes nor its watch on that channel's short guide.
+    void shortEpgElementWithoutAChannelReleasesTheLastOne()
+    {
+        f->container->registerWithQml();
+        QVERIFY(f->signInXtream());
+        auto &epg = f->container->epg();
+        ShortEpgStateElement cell;
+        cell.classBegin();
+        cell.setStreamId(QStringLiteral("1"));
+        cell.componentComplete();
+        QTRY_VERIFY(cell.model()->rowCount() > 0);
+        QCOMPARE(epg.liveInstanceCount(), size_t(1));
+
+        cell.setStreamId(QString());
+        drainDeferredDeletes();
+        QCOMPARE(epg.liveInstanceCount(), size_t(0));
+        QCOMPARE(cell.model()->rowCount(), 0);
+        QVERIFY(cell.nowPlaying().isEmpty());
+        QVERIFY(!cell.loading() && !cell.hasValue());
+
+        cell.setStreamId(QStringLiteral("1")); // and it watches again once it has a channel
+        QTRY_VERIFY(cell.model()->rowCount() > 0);
+        QCOMPARE(epg.liveInstanceCount(), size_t(1));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "StateFixture.h"
+#include "support/KeyringFaults.h"
 #include "support/TestFutures.h"
 #include "data/services/SecureStorageService.h"
 #include "data/services/SettingsKeys.h"
@@ -149,6 +150,53 @@ private Q_SLOTS:
         QVERIFY(parental.isCategoryHidden(QStringLiteral("5")));
         QVERIFY(awaitFinished(parental.disable())); // leave the keyring clean
         QVERIFY(!parental.hasPin());
+    }
+
+    // A keyring that refuses its first calls (a cancelled unlock prompt) and then answers: the
+    // PIN is unknown until a check succeeds, never "no PIN", and the lock holds meanwhile.
+    void parentalPinUnknownUntilACheckIsAnswered_data()
+    {
+        QTest::addColumn<bool>("pinStored");
+        QTest::addColumn<int>("refusals");
+        QTest::newRow("PIN stored, start-up check refused") << true << 1;
+        QTest::newRow("PIN stored, start-up check and one retry refused") << true << 2;
+        QTest::newRow("no PIN, start-up check refused") << false << 1;
+    }
+
+    void parentalPinUnknownUntilACheckIsAnswered()
+    {
+        QFETCH(bool, pinStored);
+        QFETCH(int, refusals);
+        SecureStorageService &keyring = f->container->secureStorageService();
+        f->storage->setSetting(SettingsKeys::parentalEnabled, true);
+        f->storage->setSetting(SettingsKeys::parentalLockedCategories, QStringList{QStringLiteral("5")});
+        if (pinStored)
+            QVERIFY(done(keyring.setParentalPin(QStringLiteral("2468"))));
+        keyring.setJobStarter(KeyringFaults::refuseFirstJobs(refusals));
+
+        auto &parental = f->container->parentalControl(); // its check is the first call
+        for (int attempt = 1; attempt <= refusals; ++attempt) {
+            if (attempt > 1)
+                parental.checkPin();
+            QTRY_VERIFY(!parental.checkingPin());
+            QVERIFY2(!parental.pinKnown(), "a refused check is no answer");
+            QVERIFY(!parental.hasPin());
+            QVERIFY(parental.enabled());
+            QVERIFY(parental.isCategoryHidden(QStringLiteral("5")));
+        }
+
+        QSignalSpy changed(&parental, &ParentalControlNotifier::changed);
+        parental.checkPin();
+        QVERIFY(parental.checkingPin());
+        parental.checkPin(); // one check at a time
+        QTRY_VERIFY(parental.pinKnown());
+        QVERIFY(!parental.checkingPin());
+        QCOMPARE(parental.hasPin(), pinStored);
+        QVERIFY(changed.count() >= 1);
+        QVERIFY(parental.isCategoryHidden(QStringLiteral("5")));
+        keyring.setJobStarter({});
+        QVERIFY(awaitFinished(parental.disable())); // leave the keyring clean
+        QVERIFY(parental.pinKnown());
     }
 
     void parentalDisableKeepsTheLockedSet()

@@ -3,6 +3,8 @@
 #include "state/local/ActiveSourceNotifier.h"
 #include "state/search/SearchStates.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
 
 // Search over the fake panel's catalogue: channels One, Two, Three; movies Batman Begins,
@@ -106,6 +108,52 @@ private Q_SLOTS:
         for (const MediaRef &ref : *results->results())
             QCOMPARE(ref.kind, ContentKind::Live);
         QCOMPARE(results->results()->back().name, QStringLiteral("Match 299"));
+    }
+
+    // An index still being built when the account changes belongs to the previous account: it
+    // must never become searchable, not even while the new account's lists are loading.
+    void buildOverlappedByAnAccountSwitchIsDropped()
+    {
+        const QByteArray otherMovies = R"([{"stream_id":"30","name":"Robin Hood","category_id":"7"}])";
+        const QByteArray homeMovies = f->vodStreams;
+        auto movies = f->container->catalogue().vodItems();
+        f->vodStreams = otherMovies;
+        QVERIFY(f->signInXtream(QStringLiteral("Other")));
+        const Profile other = f->container->activeSource().current()->profile;
+        QTRY_VERIFY(movies->state().isData());
+
+        // Once Home's movies arrive, every worker is held, so their index waits to be built.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int workers = pool->maxThreadCount();
+        QSemaphore held;
+        bool armed = true;
+        connect(movies.get(), &StateNode::changed, this, [&] {
+            if (!armed || !movies->state().isData())
+                return;
+            armed = false;
+            for (int i = 0; i < workers; ++i)
+                pool->start([&held] { held.acquire(); });
+        });
+        auto catalog = f->container->search().catalog(); // told of changes after the hook above
+        QTRY_COMPARE(names(catalog->search(QStringLiteral("robin"))), QStringList{QStringLiteral("vod:Robin Hood")});
+
+        f->vodStreams = homeMovies;
+        QVERIFY(f->signInXtream(QStringLiteral("Home")));
+        QTRY_VERIFY(!armed);
+
+        // Back to Other while Home's index is still waiting; Other's lists take a while.
+        f->vodStreams = otherMovies;
+        f->listDelayMs = 1500;
+        QVERIFY(awaitFinished(f->container->activeSource().switchTo(other)));
+        QTRY_VERIFY(movies->state().isLoading());
+        held.release(workers);
+        pool->waitForDone();
+        QTest::qWait(50); // the build's result is handed to the UI thread
+        QVERIFY(movies->state().isLoading());
+        QCOMPARE(names(catalog->search(QStringLiteral("batman"))), QStringList());
+
+        QTRY_COMPARE(names(catalog->search(QStringLiteral("robin"))), QStringList{QStringLiteral("vod:Robin Hood")});
+        QCOMPARE(names(catalog->search(QStringLiteral("batman"))), QStringList());
     }
 
     void failedListIsSearchedAsEmpty()

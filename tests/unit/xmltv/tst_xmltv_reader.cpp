@@ -171,6 +171,8 @@ private slots:
     void guide_data();
     void guide();
     void programmeContent();
+    void textsAreTidied_data();
+    void textsAreTidied();
     void encodings_data();
     void encodings();
     void brokenDocuments_data();
@@ -349,6 +351,49 @@ void TestXmltvReader::programmeContent()
     QVERIFY(both[0].description.startsWith(QStringLiteral("\u00e9 \u00e9 ")));
     QVERIFY(!both[0].description.contains(QChar::ReplacementCharacter));
     QCOMPARE(both[1].title, QStringLiteral("After"));
+}
+
+void TestXmltvReader::textsAreTidied_data()
+{
+    QTest::addColumn<QByteArray>("title");
+    QTest::addColumn<QByteArray>("desc");
+    QTest::addColumn<QString>("expectedTitle");
+    QTest::addColumn<QString>("expectedDesc");
+    QTest::newRow("trailing blank") << QByteArray("Dragon Ball ") << QByteArray("Goku. ") << "Dragon Ball" << "Goku.";
+    QTest::newRow("padding and tabs around") << QByteArray("\n\t  Dragon Ball\t\n") << QByteArray("  \tGoku.\n")
+                                             << "Dragon Ball" << "Goku.";
+    QTest::newRow("runs inside become one space") << QByteArray("Dragon  \t Ball") << QByteArray("Goku   and\tVegeta")
+                                                  << "Dragon Ball" << "Goku and Vegeta";
+    QTest::newRow("line breaks: one space in a title, one line break in a description")
+        << QByteArray("Dragon\r\nBall") << QByteArray("First line.\r\n\r\n   Second line.\n\n\nThird.")
+        << "Dragon Ball" << "First line.\nSecond line.\nThird.";
+    QTest::newRow("a no-break space is meant and stays") << QByteArray("10\xc2\xa0km") << QByteArray("\xc2\xa0x")
+                                                         << QStringLiteral("10\u00a0km") << QStringLiteral("\u00a0x");
+    QTest::newRow("white space only") << QByteArray("  ") << QByteArray("\n \n") << "" << "";
+    QTest::newRow("character references count as written")
+        << QByteArray("Dragon&#x20;Ball&#32;") << QByteArray("a&#10;&#10;b") << "Dragon Ball" << "a\nb";
+}
+
+// One programme as a guide wrote it, then a second of the same title without the padding: both
+// read alike, as one stored title.
+void TestXmltvReader::textsAreTidied()
+{
+    QFETCH(QByteArray, title);
+    QFETCH(QByteArray, desc);
+    QFETCH(QString, expectedTitle);
+    QFETCH(QString, expectedDesc);
+    const QByteArray xml = "<tv><programme start=\"20260301100000\" channel=\"c\"><title>" + title + "</title><desc>" +
+                           desc + "</desc></programme><programme start=\"20260301110000\" channel=\"c\"><title>" +
+                           expectedTitle.toHtmlEscaped().toUtf8() + "</title></programme></tv>";
+    const XmltvReadResult result = read(xml, catalogue({"s|c|C"}));
+    QVERIFY2(result.complete, qPrintable(result.problem));
+    const auto &programmes = result.guide.programmesOf(QStringLiteral("s"));
+    QCOMPARE(programmes.size(), size_t(2));
+    QCOMPARE(programmes[0].title, expectedTitle);
+    QCOMPARE(programmes[0].description, expectedDesc);
+    QCOMPARE(programmes[1].title, expectedTitle);
+    if (!expectedTitle.isEmpty())
+        QVERIFY2(programmes[0].title.constData() == programmes[1].title.constData(), "one stored copy of the title");
 }
 
 void TestXmltvReader::encodings_data()

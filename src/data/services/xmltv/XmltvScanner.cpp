@@ -90,6 +90,31 @@ int XMLCALL unknownEncoding(void *, const XML_Char *name, XML_Encoding *info)
 // text hold the rest of the document.
 constexpr qsizetype kMaxTextBytes = 16 * 1024;
 
+// Guides pad their texts and wrap them as their editors did: "Dragon Ball " and "Dragon Ball"
+// must be one title. XML's white space (not a no-break space, which is meant) is trimmed and
+// each run of it becomes one space, or one line break in a description when it held a newline.
+QString tidyText(const QString &text, bool keepLineBreaks)
+{
+    const auto isXmlSpace = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    QString out;
+    out.reserve(text.size());
+    bool inRun = false;
+    bool runHasNewline = false;
+    for (const QChar c : text) {
+        if (isXmlSpace(c)) {
+            inRun = true;
+            runHasNewline = runHasNewline || c == u'\n' || c == u'\r';
+            continue;
+        }
+        if (inRun && !out.isEmpty())
+            out += keepLineBreaks && runHasNewline ? QChar(u'\n') : QChar(u' ');
+        inRun = false;
+        runHasNewline = false;
+        out += c;
+    }
+    return out;
+}
+
 const char *attribute(const XML_Char **attributes, const char *name)
 {
     for (const XML_Char **a = attributes; *a; a += 2) {
@@ -305,8 +330,8 @@ private:
     {
         QString text = QString::fromUtf8(m_text);
         switch (m_capture) {
-        case Capture::Title: m_programme.title = std::move(text); break;
-        case Capture::Description: m_description = std::move(text); break;
+        case Capture::Title: m_programme.title = tidyText(text, false); break;
+        case Capture::Description: m_description = tidyText(text, true); break;
         case Capture::DisplayName: m_displayNames.append(text.trimmed()); break;
         case Capture::None: break;
         }

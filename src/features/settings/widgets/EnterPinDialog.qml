@@ -4,7 +4,8 @@ import QtQuick.Templates as T
 
 // "Enter PIN": checks the PIN with the keyring. `finished(true)` when it matched; any other
 // way out (Cancel, Escape, Back, a click outside) gives `finished(false)`. A wrong PIN says so,
-// empties the field and keeps the dialog open, as often as the user tries.
+// empties the field and keeps the dialog open, as often as the user tries. A keyring that does
+// not answer is not a wrong PIN: it says so and keeps what was typed for another try.
 AppDialog {
     id: dialog
 
@@ -50,6 +51,13 @@ AppDialog {
             }
             dialog.error = "Incorrect PIN"
             pin.clear()
+            pin.forceActiveFocus()
+        }
+
+        onUnanswered: {
+            if (!dialog.opened)
+                return
+            dialog.error = "Couldn't check the PIN: the system keyring did not answer."
             pin.forceActiveFocus()
         }
     }

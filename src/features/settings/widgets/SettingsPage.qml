@@ -148,7 +148,8 @@ FocusScope {
                 objectName: "pageTitle"
                 anchors.verticalCenter: parent.verticalCenter
                 text: page.title
-                font: AppTextStyles.headlineLarge
+                // A top bar's title, as on every screen's bar.
+                font: AppTextStyles.headlineSmall
                 color: AppTheme.text
                 elide: Text.ElideRight
             }
