@@ -200,7 +200,7 @@ GuideStates &AppContainer::guide()
 
 SearchStates &AppContainer::search()
 {
-    return m_search.get([this] { return std::make_unique<SearchStates>(catalogue()); });
+    return m_search.get([this] { return std::make_unique<SearchStates>(catalogue(), &parentalControl()); });
 }
 
 Router &AppContainer::router()

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,28 @@ public:
     // Appends to `out` the positions of the items whose lower-cased name contains `loweredQuery`,
     // in list order, until `out` holds `limit` entries.
     void match(QStringView loweredQuery, size_t limit, std::vector<uint32_t> &out) const;
+
+    // The same, leaving out the items `keep` refuses; they do not count towards `limit`.
+    template <typename Keep>
+    void matchIf(QStringView loweredQuery, size_t limit, std::vector<uint32_t> &out, Keep keep) const
+    {
+        if (loweredQuery.isEmpty() || out.size() >= limit || size() == 0)
+            return;
+        const QStringView text(m_text);
+        qsizetype from = 0;
+        while (out.size() < limit) {
+            const qsizetype hit = text.indexOf(loweredQuery, from);
+            if (hit < 0)
+                return;
+            // The item whose name holds the hit: the last start at or before it.
+            const auto next = std::upper_bound(m_starts.begin(), m_starts.end(), hit);
+            const auto item = uint32_t(next - m_starts.begin() - 1);
+            // Names are separated by a NUL, which a typed query cannot hold, so a hit never spans two.
+            if (hit + loweredQuery.size() < *next && keep(item))
+                out.push_back(item);
+            from = *next;
+        }
+    }
 
 private:
     QString m_text;

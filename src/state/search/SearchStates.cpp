@@ -1,6 +1,7 @@
 #include "state/search/SearchStates.h"
 
 #include "data/repositories/FavoritesRepository.h"
+#include "state/local/ParentalControlNotifier.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -25,13 +26,18 @@ MediaRef refOf(const SeriesItem &s)
 
 template <typename Record>
 void appendMatches(const std::shared_ptr<const void> &list, const std::shared_ptr<const SearchIndex> &index,
-                   QStringView query, size_t limit, std::vector<MediaRef> &out)
+                   QStringView query, const QSet<QString> &hidden, size_t limit, std::vector<MediaRef> &out)
 {
     if (!list || !index || out.size() >= limit)
         return;
     const auto &items = *static_cast<const std::vector<Record> *>(list.get());
     std::vector<uint32_t> hits;
-    index->match(query, limit - out.size(), hits);
+    // Left out while matching, so hidden items never take the places of visible ones.
+    if (hidden.isEmpty())
+        index->match(query, limit - out.size(), hits);
+    else
+        index->matchIf(query, limit - out.size(), hits,
+                       [&](uint32_t i) { return !hidden.contains(items[i].categoryId); });
     for (uint32_t i : hits)
         out.push_back(refOf(items[i]));
 }
@@ -104,42 +110,60 @@ void SearchCatalog::updateLoading()
     m_loading = indexing || loadingWithoutValue(m_live) || loadingWithoutValue(m_vod) || loadingWithoutValue(m_series);
 }
 
-std::vector<MediaRef> SearchCatalog::search(const QString &query, size_t limit) const
+std::vector<MediaRef> SearchCatalog::search(const QString &query, const QSet<QString> &hiddenCategoryIds,
+                                            size_t limit) const
 {
-    return match(m_indexed, query, limit);
+    return match(m_indexed, query, hiddenCategoryIds, limit);
 }
 
-std::vector<MediaRef> SearchCatalog::match(const std::array<Indexed, 3> &lists, const QString &query, size_t limit)
+std::vector<MediaRef> SearchCatalog::match(const std::array<Indexed, 3> &lists, const QString &query,
+                                           const QSet<QString> &hidden, size_t limit)
 {
     std::vector<MediaRef> out;
     const QString lowered = query.trimmed().toLower();
     if (lowered.isEmpty())
         return out;
-    appendMatches<LiveChannel>(lists[0].list, lists[0].index, lowered, limit, out);
-    appendMatches<VodItem>(lists[1].list, lists[1].index, lowered, limit, out);
-    appendMatches<SeriesItem>(lists[2].list, lists[2].index, lowered, limit, out);
+    appendMatches<LiveChannel>(lists[0].list, lists[0].index, lowered, hidden, limit, out);
+    appendMatches<VodItem>(lists[1].list, lists[1].index, lowered, hidden, limit, out);
+    appendMatches<SeriesItem>(lists[2].list, lists[2].index, lowered, hidden, limit, out);
     return out;
 }
 
-SearchResultsState::SearchResultsState(QString query, std::shared_ptr<SearchCatalog> catalog)
-    : m_query(std::move(query)), m_catalog(std::move(catalog)),
-      m_results(std::make_shared<const std::vector<MediaRef>>())
+SearchResultsState::SearchResultsState(QString query, std::shared_ptr<SearchCatalog> catalog,
+                                       const ParentalControlNotifier *parentalControl)
+    : m_query(std::move(query)), m_catalog(std::move(catalog)), m_parentalControl(parentalControl),
+      m_hidden(hiddenNow()), m_results(std::make_shared<const std::vector<MediaRef>>())
 {
     connect(m_catalog.get(), &StateNode::changed, this, &SearchResultsState::refresh);
+    if (m_parentalControl) {
+        // The notifier also changes for PIN checks; only a new hidden set matches again.
+        connect(m_parentalControl, &ParentalControlNotifier::changed, this, [this] {
+            if (hiddenNow() != m_hidden)
+                refresh();
+        });
+    }
+}
+
+QSet<QString> SearchResultsState::hiddenNow() const
+{
+    return m_parentalControl ? m_parentalControl->value().hiddenCategoryIds() : QSet<QString>();
 }
 
 void SearchResultsState::refresh()
 {
     ++m_generation;
-    m_results = std::make_shared<const std::vector<MediaRef>>(m_catalog->search(m_query));
+    m_hidden = hiddenNow();
+    m_results = std::make_shared<const std::vector<MediaRef>>(m_catalog->search(m_query, m_hidden));
     Q_EMIT changed();
 }
 
-SearchStates::SearchStates(CatalogueStates &catalogue, QObject *parent)
+SearchStates::SearchStates(CatalogueStates &catalogue, const ParentalControlNotifier *parentalControl,
+                           QObject *parent)
     : QObject(parent),
       m_catalogue(catalogue),
+      m_parentalControl(parentalControl),
       m_catalog([this](NoArgument) { return new SearchCatalog(m_catalogue); }),
-      m_results([this](const QString &query) { return new SearchResultsState(query, catalog()); })
+      m_results([this](const QString &query) { return new SearchResultsState(query, catalog(), m_parentalControl); })
 {
 }
 

@@ -6,11 +6,14 @@
 #include "state/search/SearchIndex.h"
 #include "state/core/StateNode.h"
 
+#include <QSet>
 #include <QString>
 
 #include <array>
 #include <memory>
 #include <vector>
+
+class ParentalControlNotifier;
 
 // The three all-items lists with a search index for each value they hold; kept alive while any
 // search state or the loading flag watches it. Indexes are built on a worker.
@@ -27,8 +30,10 @@ public:
     bool loading() const { return m_loading; }
 
     // Matches `query` by the search rules: trimmed, lower-cased substring of the name; live
-    // channels, then movies, then series; at most `limit` references.
-    std::vector<MediaRef> search(const QString &query, size_t limit = kLimit) const;
+    // channels, then movies, then series; at most `limit` references. Items of the categories
+    // in `hiddenCategoryIds` are left out (the index stays the same for every locked set).
+    std::vector<MediaRef> search(const QString &query, const QSet<QString> &hiddenCategoryIds = {},
+                                 size_t limit = kLimit) const;
 
     static constexpr size_t kLimit = 300;
 
@@ -42,7 +47,7 @@ public:
     // The matching itself over live, movie and series lists with their indexes (in that order);
     // a slot without a list or index counts as empty.
     static std::vector<MediaRef> match(const std::array<Indexed, 3> &lists, const QString &query,
-                                       size_t limit = kLimit);
+                                       const QSet<QString> &hiddenCategoryIds = {}, size_t limit = kLimit);
 
 private:
 
@@ -57,19 +62,25 @@ private:
     bool m_loading = false;
 };
 
-// The results of one query; recomputed when any of the three lists (or its index) changes.
+// The results of one query, without the categories parental control hides; recomputed when
+// any of the three lists (or its index) changes, and when the hidden categories change.
 class SearchResultsState : public StateNode {
     Q_OBJECT
 
 public:
-    SearchResultsState(QString query, std::shared_ptr<SearchCatalog> catalog);
+    SearchResultsState(QString query, std::shared_ptr<SearchCatalog> catalog,
+                       const ParentalControlNotifier *parentalControl);
 
     void refresh();
     const std::shared_ptr<const std::vector<MediaRef>> &results() const { return m_results; }
 
 private:
+    QSet<QString> hiddenNow() const;
+
     QString m_query;
     std::shared_ptr<SearchCatalog> m_catalog;
+    const ParentalControlNotifier *m_parentalControl;
+    QSet<QString> m_hidden;
     std::shared_ptr<const std::vector<MediaRef>> m_results;
 };
 
@@ -77,7 +88,9 @@ class SearchStates : public QObject {
     Q_OBJECT
 
 public:
-    explicit SearchStates(CatalogueStates &catalogue, QObject *parent = nullptr);
+    // Without `parentalControl` nothing is hidden.
+    explicit SearchStates(CatalogueStates &catalogue, const ParentalControlNotifier *parentalControl = nullptr,
+                          QObject *parent = nullptr);
 
     std::shared_ptr<SearchResultsState> results(const QString &query);
     // The loading flag: watching it keeps the three lists alive.
@@ -87,6 +100,7 @@ public:
 
 private:
     CatalogueStates &m_catalogue;
+    const ParentalControlNotifier *m_parentalControl;
     Family<NoArgument, SearchCatalog> m_catalog;
     Family<QString, SearchResultsState> m_results;
 };

@@ -1,14 +1,18 @@
 #include "StateFixture.h"
+#include "support/KeyringFaults.h"
 #include "support/TestFutures.h"
+#include "data/services/SecureStorageService.h"
+#include "data/services/SettingsKeys.h"
 #include "state/local/ActiveSourceNotifier.h"
+#include "state/local/ParentalControlNotifier.h"
 #include "state/search/SearchStates.h"
 
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QtTest>
 
-// Search over the fake panel's catalogue: channels One, Two, Three; movies Batman Begins,
-// Manhattan; series Mandalorian.
+// Search over the fake panel's catalogue: channels One, Two, Three (categories 5, 3, 5); movies
+// Batman Begins (7), Manhattan (8); series Mandalorian (9).
 class TestSearchState : public QObject {
     Q_OBJECT
 
@@ -154,6 +158,94 @@ private Q_SLOTS:
 
         QTRY_COMPARE(names(catalog->search(QStringLiteral("robin"))), QStringList{QStringLiteral("vod:Robin Hood")});
         QCOMPARE(names(catalog->search(QStringLiteral("batman"))), QStringList());
+    }
+
+    // Parental control as an earlier run left it, before its notifier is built.
+    void storeParental(bool enabled, const QStringList &locked)
+    {
+        f->storage->setSetting(SettingsKeys::parentalEnabled, enabled);
+        f->storage->setSetting(SettingsKeys::parentalLockedCategories, locked);
+    }
+
+    // "n" finds every kind: One; Batman Begins, Manhattan; Mandalorian.
+    void lockedCategoriesAreLeftOut_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QStringList>("locked");
+        QTest::addColumn<bool>("keyringRefusesTheCheck");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all{"live:One", "vod:Batman Begins", "vod:Manhattan", "series:Mandalorian"};
+        QTest::newRow("parental control off: locked categories show")
+            << false << QStringList{"5", "7", "9"} << false << all;
+        QTest::newRow("a movie category locked")
+            << true << QStringList{"7"} << false << QStringList{"live:One", "vod:Manhattan", "series:Mandalorian"};
+        QTest::newRow("a live category locked")
+            << true << QStringList{"5"} << false << QStringList{"vod:Batman Begins", "vod:Manhattan", "series:Mandalorian"};
+        QTest::newRow("a series category locked")
+            << true << QStringList{"9"} << false << QStringList{"live:One", "vod:Batman Begins", "vod:Manhattan"};
+        // The keyring refused the PIN check: the PIN is unknown, and the lock holds.
+        QTest::newRow("live and movie categories locked, PIN check refused")
+            << true << QStringList{"5", "7"} << true << QStringList{"vod:Manhattan", "series:Mandalorian"};
+    }
+
+    void lockedCategoriesAreLeftOut()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QStringList, locked);
+        QFETCH(bool, keyringRefusesTheCheck);
+        QFETCH(QStringList, expected);
+        const QStringList all{"live:One", "vod:Batman Begins", "vod:Manhattan", "series:Mandalorian"};
+        storeParental(enabled, locked);
+        SecureStorageService &keyring = f->container->secureStorageService();
+        if (keyringRefusesTheCheck)
+            keyring.setJobStarter(KeyringFaults::refuseFirstJobs(1));
+        ParentalControlNotifier &parental = f->container->parentalControl();
+        QVERIFY(f->signInXtream());
+        auto results = f->container->search().results(QStringLiteral("n"));
+        auto catalog = f->container->search().catalog();
+        QTRY_VERIFY(!catalog->loading());
+        QTRY_COMPARE(names(*results->results()), expected);
+        if (keyringRefusesTheCheck) {
+            QTRY_VERIFY(!parental.checkingPin());
+            QVERIFY(!parental.pinKnown());
+            QCOMPARE(names(*results->results()), expected);
+        }
+
+        // Unlocked, the results come back at once: the indexes are not built again.
+        parental.setLockedCategories({});
+        QVERIFY(!catalog->loading());
+        QCOMPARE(names(*results->results()), all);
+        if (!enabled)
+            return;
+
+        // Locked again, then parental control switched off.
+        parental.setLockedCategories(QSet<QString>(locked.cbegin(), locked.cend()));
+        QCOMPARE(names(*results->results()), expected);
+        QVERIFY(awaitFinished(parental.disable()));
+        QCOMPARE(names(*results->results()), all);
+        keyring.setJobStarter({});
+    }
+
+    // Hidden items are left out while matching, so they never take the places of visible ones.
+    void hiddenResultsLeaveTheirPlacesToVisibleOnes()
+    {
+        QByteArray channels = "[";
+        for (int i = 0; i < 320; ++i)
+            channels += QByteArrayLiteral("{\"stream_id\":") + QByteArray::number(i) +
+                        QByteArrayLiteral(",\"name\":\"Match ") + QByteArray::number(i) +
+                        QByteArrayLiteral("\",\"category_id\":\"") + (i < 40 ? "5" : "3") + "\"},";
+        channels.chop(1);
+        channels += "]";
+        f->liveStreams = channels;
+        storeParental(true, {QStringLiteral("5")});
+        f->container->parentalControl();
+        QVERIFY(f->signInXtream());
+        auto results = f->container->search().results(QStringLiteral("match"));
+        QTRY_COMPARE(results->results()->size(), size_t(280));
+        QCOMPARE(results->results()->front().name, QStringLiteral("Match 40"));
+        QCOMPARE(results->results()->back().name, QStringLiteral("Match 319"));
+        for (const MediaRef &ref : *results->results())
+            QCOMPARE(ref.categoryId, QStringLiteral("3"));
     }
 
     void failedListIsSearchedAsEmpty()
