@@ -12,13 +12,14 @@ FocusScope {
 
     readonly property bool signedIn: ActiveSourceState.signedIn
     readonly property var profile: ActiveSourceState.profile
+    // Without the categories parental control hides; recomputed when those change too.
     readonly property var newestMovies: {
         movies.count // recompute on every new list
-        return BrowseActions.newestRows(movies.model, 16)
+        return BrowseActions.newestRows(movies.model, 16, ParentalControlState.hiddenCategoryIds)
     }
     readonly property var newestSeries: {
         series.count
-        return BrowseActions.newestRows(series.model, 16)
+        return BrowseActions.newestRows(series.model, 16, ParentalControlState.hiddenCategoryIds)
     }
     readonly property bool liveLoaded: channels.hasValue && !channels.loading && !channels.hasError
     readonly property bool moviesLoaded: movies.hasValue && !movies.loading && !movies.hasError

@@ -8,22 +8,31 @@
 #include "state/core/RecordRoles.h"
 #include "state/core/StateContext.h"
 
+#include <QSet>
+
 #include <algorithm>
-#include <numeric>
 
 namespace {
 
-// Newest first; no date counts as the start of the epoch.
+QSet<QString> setOf(const QStringList &ids)
+{
+    return QSet<QString>(ids.cbegin(), ids.cend());
+}
+
+// Newest first; no date counts as the start of the epoch. Items of a hidden category are left out.
 template <typename Item, typename DateOf>
-QVariantList newest(const std::vector<Item> &items, int limit, DateOf dateOf)
+QVariantList newest(const std::vector<Item> &items, int limit, const QSet<QString> &hidden, DateOf dateOf)
 {
     std::vector<qint64> keys(items.size());
+    std::vector<int> rows;
+    rows.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
+        if (!hidden.isEmpty() && hidden.contains(items[i].categoryId))
+            continue;
         const std::optional<QDateTime> &date = dateOf(items[i]);
         keys[i] = date && date->isValid() ? date->toMSecsSinceEpoch() : 0;
+        rows.push_back(int(i));
     }
-    std::vector<int> rows(items.size());
-    std::iota(rows.begin(), rows.end(), 0);
     const size_t kept = std::min(rows.size(), size_t(std::max(0, limit)));
     // Only the first few are ordered: a 150,000-movie list is scanned, not sorted.
     std::partial_sort(rows.begin(), rows.begin() + std::ptrdiff_t(kept), rows.end(),
@@ -125,24 +134,27 @@ void BrowseActions::syncActiveSourceContent() const
         context->catalogue->syncActiveSourceContent();
 }
 
-QVariantList BrowseActions::newestRows(RecordListModelBase *items, int limit) const
+QVariantList BrowseActions::newestRows(RecordListModelBase *items, int limit, const QStringList &hiddenCategoryIds) const
 {
+    const QSet<QString> hidden = setOf(hiddenCategoryIds);
     if (const auto *movies = dynamic_cast<VodItemListModel *>(items); movies && movies->items())
-        return newest(*movies->items(), limit, [](const VodItem &item) -> const auto & { return item.added; });
+        return newest(*movies->items(), limit, hidden,
+                      [](const VodItem &item) -> const auto & { return item.added; });
     if (const auto *series = dynamic_cast<SeriesItemListModel *>(items); series && series->items())
-        return newest(*series->items(), limit,
+        return newest(*series->items(), limit, hidden,
                       [](const SeriesItem &item) -> const auto & { return item.lastModified; });
     return {};
 }
 
-QString BrowseActions::firstChannelLogo(RecordListModelBase *channels) const
+QString BrowseActions::firstChannelLogo(RecordListModelBase *channels, const QStringList &hiddenCategoryIds) const
 {
     const auto *model = dynamic_cast<LiveChannelListModel *>(channels);
-    if (!model || !model->items() || model->items()->empty())
+    if (!model || !model->items())
         return {};
+    const QSet<QString> hidden = setOf(hiddenCategoryIds);
     for (const LiveChannel &channel : *model->items()) {
-        if (channel.logoUrl && !channel.logoUrl->isEmpty())
+        if (channel.logoUrl && !channel.logoUrl->isEmpty() && !hidden.contains(channel.categoryId))
             return *channel.logoUrl;
     }
-    return model->items()->front().logoUrl.value_or(QString());
+    return {};
 }

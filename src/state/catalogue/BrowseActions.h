@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -39,8 +40,10 @@ public:
     Q_INVOKABLE void syncActiveSourceContent() const;
 
     // Rows of a movie or series list model, newest first (by `added` or `lastModified`, items
-    // without a date last), at most `limit` of them.
-    Q_INVOKABLE QVariantList newestRows(RecordListModelBase *items, int limit) const;
-    // The logo of the first channel that has one, else the first channel's (possibly none).
-    Q_INVOKABLE QString firstChannelLogo(RecordListModelBase *channels) const;
+    // without a date last), at most `limit` of them, leaving out the items of the categories in
+    // `hiddenCategoryIds` (`ParentalControlState.hiddenCategoryIds`).
+    Q_INVOKABLE QVariantList newestRows(RecordListModelBase *items, int limit,
+                                        const QStringList &hiddenCategoryIds = {}) const;
+    // The logo of the first channel outside `hiddenCategoryIds` that has one; empty when none has.
+    Q_INVOKABLE QString firstChannelLogo(RecordListModelBase *channels, const QStringList &hiddenCategoryIds = {}) const;
 };

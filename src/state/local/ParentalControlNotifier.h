@@ -21,6 +21,8 @@ class ParentalControlNotifier : public QObject {
     Q_PROPERTY(bool pinKnown READ pinKnown NOTIFY changed)
     Q_PROPERTY(bool checkingPin READ checkingPin NOTIFY changed)
     Q_PROPERTY(QStringList lockedCategoryIds READ lockedCategoryIdList NOTIFY changed)
+    // What is hidden now: the locked categories while parental control is on, else none.
+    Q_PROPERTY(QStringList hiddenCategoryIds READ hiddenCategoryIdList NOTIFY changed)
 
 public:
     ParentalControlNotifier(StorageService &storage, SecureStorageService &secureStorage, QObject *parent = nullptr);
@@ -31,6 +33,7 @@ public:
     bool pinKnown() const { return m_pinKnown; }
     bool checkingPin() const { return m_checkingPin; }
     QStringList lockedCategoryIdList() const;
+    QStringList hiddenCategoryIdList() const { return m_value.enabled ? lockedCategoryIdList() : QStringList(); }
     Q_INVOKABLE bool isCategoryHidden(const QString &categoryId) const { return m_value.isCategoryHidden(categoryId); }
 
     // Asks the keyring again whether a PIN exists, unless a check is already running.

@@ -40,6 +40,14 @@ Item {
             return JSON.stringify(out)
         }
 
+        // The titles of a short row's cards, all of them laid out.
+        function titles(list) {
+            const out = []
+            for (let i = 0; i < list.count; ++i)
+                out.push(list.itemAtIndex(i).title)
+            return out
+        }
+
         function cleanup() {
             TestPanel.resetAnswers()
         }
@@ -176,6 +184,62 @@ Item {
             ContinueWatchingState.reload()
             compare(ContinueWatchingState.count, 0)
             compare(Object.keys(ContinueWatchingState.progressForKey("vod:11")).length, 0)
+        }
+
+        // Parental control on: the rows and the tiles' pictures leave out the locked categories'
+        // items, and take them back once those are unlocked or the control is switched off.
+        function test_08_lockedCategoriesLeftOut() {
+            const movies = []
+            for (let i = 1; i <= 10; ++i) {
+                movies.push({ stream_id: i, name: "Movie " + i, category_id: i % 2 === 0 ? "8" : "7",
+                              stream_icon: "http://127.0.0.1:9/poster" + i + ".png",
+                              added: String(1600000000 + i * 86400) })
+            }
+            const series = []
+            for (let i = 1; i <= 4; ++i) {
+                series.push({ series_id: String(i), name: "Series " + i, category_id: i === 4 ? "9" : "7",
+                              last_modified: String(1600000000 + i * 86400) })
+            }
+            TestPanel.setAnswer("get_vod_streams", JSON.stringify(movies))
+            TestPanel.setAnswer("get_series", JSON.stringify(series))
+            TestPanel.setAnswer("get_live_streams", JSON.stringify([
+                { stream_id: 1, name: "Late Show", category_id: "6", stream_icon: "http://127.0.0.1:9/late.png" },
+                { stream_id: 2, name: "News One", category_id: "5", stream_icon: "http://127.0.0.1:9/news.png" }
+            ]))
+            BrowseActions.syncActiveSourceContent()
+            ParentalControlState.requestSetPin("1234")
+            tryCompare(ParentalControlState, "enabled", true, 5000)
+            compare(ParentalControlState.setLockedCategoryIds(["6", "8", "9"]), "")
+
+            const home = createTemporaryObject(homeComponent, root)
+            const moviesTile = findChild(home, "moviesTile")
+            const liveTile = findChild(home, "liveTile")
+            const seriesTile = findChild(home, "seriesTile")
+            tryCompare(home.moviesRow.list, "count", 5, 10000)
+            compare(titles(home.moviesRow.list), ["Movie 9", "Movie 7", "Movie 5", "Movie 3", "Movie 1"],
+                    "newest first, no locked movie")
+            tryCompare(home.seriesRow.list, "count", 3, 10000)
+            compare(titles(home.seriesRow.list), ["Series 3", "Series 2", "Series 1"])
+            compare(String(moviesTile.imageUrl), "http://127.0.0.1:9/poster9.png")
+            tryCompare(liveTile, "subtitle", "2 channels", 10000)
+            compare(String(liveTile.imageUrl), "http://127.0.0.1:9/news.png")
+
+            ParentalControlState.setLockedCategoryIds([])
+            tryCompare(home.moviesRow.list, "count", 10, 5000)
+            compare(home.moviesRow.list.itemAtIndex(0).title, "Movie 10")
+            tryCompare(home.seriesRow.list, "count", 4, 5000)
+            compare(String(moviesTile.imageUrl), "http://127.0.0.1:9/poster10.png")
+            compare(String(liveTile.imageUrl), "http://127.0.0.1:9/late.png")
+
+            // Locked again, then parental control switched off: everything shows.
+            ParentalControlState.setLockedCategoryIds(["6", "8", "9"])
+            tryCompare(home.moviesRow.list, "count", 5, 5000)
+            ParentalControlState.requestDisable()
+            tryCompare(ParentalControlState, "enabled", false, 5000)
+            tryCompare(home.moviesRow.list, "count", 10, 5000)
+            compare(home.seriesRow.list.count, 4)
+            compare(String(liveTile.imageUrl), "http://127.0.0.1:9/late.png")
+            ParentalControlState.setLockedCategoryIds([])
         }
     }
 }

@@ -3,7 +3,7 @@ import QtQuick
 
 // Home's three large entries, Live TV, Movies and Series, side by side: each with its count
 // once its list has loaded, and a picture from it (the first channel's logo, the newest
-// movie's poster, the newest series' cover).
+// movie's poster, the newest series' cover), never one of a category parental control hides.
 Row {
     id: tiles
 
@@ -39,7 +39,8 @@ Row {
             if (!tiles.liveState)
                 return ""
             tiles.liveState.count // recompute on every new list
-            return tiles.liveLoaded ? BrowseActions.firstChannelLogo(tiles.liveState.model) : ""
+            return tiles.liveLoaded
+                   ? BrowseActions.firstChannelLogo(tiles.liveState.model, ParentalControlState.hiddenCategoryIds) : ""
         }
         gradientStart: "#0D47A1"
         gradientEnd: "#1E88E5"
