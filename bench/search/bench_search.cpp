@@ -5,8 +5,10 @@
 //   bench_search small            300 channels, 1,200 movies, 150 series
 //   bench_search DIR              get_live_streams.json, get_vod_streams.json, get_series.json in DIR
 //
-// Prints one line per query and ends with
+// Prints one line per query and then
 //   RESULT bench=search items=<n> bytes=<index bytes> best_ms=<median over queries> worst_ms=<max> peak_rss_mb=<m>
+// and the same queries again with parental control hiding every fourth category, ending with
+//   RESULT bench=search_hidden items=<n> hidden_categories=<c> best_ms=<median> worst_ms=<max>
 
 #include "data/services/XtreamService.h"
 #include "state/search/SearchStates.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <sys/resource.h>
 
@@ -128,9 +131,12 @@ int main(int argc, char *argv[])
     auto start = std::chrono::steady_clock::now();
     std::array<SearchCatalog::Indexed, 3> lists;
     auto byName = [](const auto &record) -> const QString & { return record.name; };
-    lists[0] = {catalogue.live, std::make_shared<const SearchIndex>(SearchIndex::build(*catalogue.live, byName)), 0};
-    lists[1] = {catalogue.vod, std::make_shared<const SearchIndex>(SearchIndex::build(*catalogue.vod, byName)), 0};
-    lists[2] = {catalogue.series, std::make_shared<const SearchIndex>(SearchIndex::build(*catalogue.series, byName)), 0};
+    lists[0] = {.list = catalogue.live, .source = catalogue.live,
+                .index = std::make_shared<const SearchIndex>(SearchIndex::build(*catalogue.live, byName))};
+    lists[1] = {.list = catalogue.vod, .source = catalogue.vod,
+                .index = std::make_shared<const SearchIndex>(SearchIndex::build(*catalogue.vod, byName))};
+    lists[2] = {.list = catalogue.series, .source = catalogue.series,
+                .index = std::make_shared<const SearchIndex>(SearchIndex::build(*catalogue.series, byName))};
     const double indexMs = msSince(start);
     const size_t items = catalogue.live->size() + catalogue.vod->size() + catalogue.series->size();
     qint64 indexBytes = 0;
@@ -144,25 +150,38 @@ int main(int argc, char *argv[])
         QStringLiteral("café"),      QStringLiteral("4k"),     QStringLiteral("chronicles 149999"), QStringLiteral("x"),
         QStringLiteral("ocean night 12"), QStringLiteral("الأخبار"), QStringLiteral("  Deluxe  "), QStringLiteral("q"),
     };
-    std::vector<double> medians;
-    double worst = 0;
-    for (const QString &query : queries) {
-        std::vector<double> times;
-        size_t found = 0;
-        for (int run = 0; run < 15; ++run) {
-            start = std::chrono::steady_clock::now();
-            found = SearchCatalog::match(lists, query).size();
-            times.push_back(msSince(start));
+    // Median over the queries and worst single run, matching without the items of `hidden`.
+    auto runQueries = [&](const QSet<QString> &hidden, const char *label) {
+        std::vector<double> medians;
+        double worst = 0;
+        for (const QString &query : queries) {
+            std::vector<double> times;
+            size_t found = 0;
+            for (int run = 0; run < 15; ++run) {
+                start = std::chrono::steady_clock::now();
+                found = SearchCatalog::match(lists, query, hidden).size();
+                times.push_back(msSince(start));
+            }
+            std::sort(times.begin(), times.end());
+            const double median = times[times.size() / 2];
+            medians.push_back(median);
+            worst = std::max(worst, times.back());
+            std::printf("%s %-20s results=%-4zu median_ms=%.3f worst_ms=%.3f\n", label,
+                        qPrintable(QLatin1Char('"') + query + QLatin1Char('"')), found, median, times.back());
         }
-        std::sort(times.begin(), times.end());
-        const double median = times[times.size() / 2];
-        medians.push_back(median);
-        worst = std::max(worst, times.back());
-        std::printf("QUERY %-20s results=%-4zu median_ms=%.3f worst_ms=%.3f\n", qPrintable(QLatin1Char('"') + query + QLatin1Char('"')),
-                    found, median, times.back());
-    }
-    std::sort(medians.begin(), medians.end());
+        std::sort(medians.begin(), medians.end());
+        return std::pair{medians[medians.size() / 2], worst};
+    };
+    const auto [best, worst] = runQueries({}, "QUERY");
     std::printf("RESULT bench=search items=%zu bytes=%lld best_ms=%.3f worst_ms=%.3f peak_rss_mb=%.1f\n", items,
-                static_cast<long long>(indexBytes), medians[medians.size() / 2], worst, peakRssMb());
+                static_cast<long long>(indexBytes), best, worst, peakRssMb());
+
+    // Parental control hiding every fourth category: hidden items are skipped while matching.
+    QSet<QString> hidden;
+    for (int category = 0; category < 60; category += 4)
+        hidden.insert(QString::number(category));
+    const auto [hiddenBest, hiddenWorst] = runQueries(hidden, "HIDDEN");
+    std::printf("RESULT bench=search_hidden items=%zu hidden_categories=%lld best_ms=%.3f worst_ms=%.3f\n", items,
+                static_cast<long long>(hidden.size()), hiddenBest, hiddenWorst);
     return 0;
 }
