@@ -6,6 +6,7 @@
 #include "core/router/Router.h"
 #include "data/models/Category.h"
 #include "data/models/ContinueWatchingItem.h"
+#include "data/models/SeriesDetails.h"
 #include "data/repositories/ContentRepository.h"
 #include "features/player/CurrentPlayerSession.h"
 #include "features/player/PlayerSession.h"
@@ -380,6 +381,73 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 10000);
         QCOMPARE(playerctl({QStringLiteral("status")}).out, QStringLiteral("Stopped"));
         QVERIFY(!m_watcher.sawPosition());
+    }
+
+    // An episode: the series name and the episode's line, Next plays the next one of the season.
+    void episodeByPlayerctl()
+    {
+        Router &router = m_container->router();
+        const ActiveSource &source = *m_container->activeSource().current();
+        const auto series = outcome(m_container->contentRepository().getSeries(source));
+        QVERIFY(series && !series->empty());
+        SeriesItem show;
+        Season season;
+        for (size_t i = 0; i < series->size() && i < 20 && season.episodes.size() < 2; ++i) {
+            const auto details = outcome(m_container->contentRepository().getSeriesDetails(source, (*series)[i]));
+            QVERIFY(details);
+            for (const Season &candidate : details->seasons) {
+                if (candidate.episodes.size() >= 2) {
+                    show = details->series;
+                    season = candidate;
+                    break;
+                }
+            }
+        }
+        QVERIFY2(season.episodes.size() >= 2, "the demo catalogue has no season with two episodes");
+        const auto subtitleOf = [&season](const Episode &episode) {
+            return PlayerRequest::episodeSubtitle(season.number, episode.episodeNum, episode.title);
+        };
+        const size_t last = season.episodes.size() - 1;
+        PlayerRequest request;
+        request.kind = ContentKind::Series;
+        request.title = show.name;
+        request.subtitle = subtitleOf(season.episodes[last - 1]);
+        request.streamUrl = ContentRepository::seriesEpisodeUrl(source, season.episodes[last - 1]);
+        request.progressKey = ContinueWatchingItem::episodeKey(show.seriesId, season.episodes[last - 1].id);
+        request.series = show;
+        request.seasonNumber = season.number;
+        request.episodeNumber = season.episodes[last - 1].episodeNum;
+        request.episodes = std::make_shared<const std::vector<Episode>>(season.episodes);
+        openPlayer(router, request);
+        QTRY_VERIFY_WITH_TIMEOUT(playingWell(session()), 40000);
+        PlayerSession *s = session();
+
+        QCOMPARE(metadataField(QStringLiteral("xesam:title")),
+                 show.name + QStringLiteral(" — ") + subtitleOf(season.episodes[last - 1]));
+        QTRY_VERIFY_WITH_TIMEOUT(metadataField(QStringLiteral("mpris:length")).toLongLong() > 0, 20000);
+        QCOMPARE(m_watcher.property(MprisService::playerInterface(), QStringLiteral("CanGoNext")), QVariant(true));
+        QCOMPARE(m_watcher.property(MprisService::playerInterface(), QStringLiteral("CanGoPrevious")), QVariant(false));
+
+        // Next: the last episode of the season, after which there is none.
+        const qsizetype mark = m_watcher.changes.size();
+        QCOMPARE(playerctl({QStringLiteral("next")}).exitCode, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(s->request().streamUrl, ContentRepository::seriesEpisodeUrl(source, season.episodes[last]),
+                                  10000);
+        QCOMPARE(metadataField(QStringLiteral("xesam:title")),
+                 show.name + QStringLiteral(" — ") + subtitleOf(season.episodes[last]));
+        QTRY_VERIFY_WITH_TIMEOUT(m_watcher.sawChange(mark, QStringLiteral("CanGoNext"), false), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(playingWell(s), 40000);
+
+        QCOMPARE(playerctl({QStringLiteral("stop")}).exitCode, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 10000);
+    }
+
+    // Quit closes the window, as its close button does. Last: the window goes.
+    void quitClosesTheWindow()
+    {
+        QVERIFY(m_app.window()->isVisible());
+        QCOMPARE(m_watcher.callError(MprisService::rootInterface(), QStringLiteral("Quit"), {}), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app.window()->isVisible(), 10000);
     }
 
     void cleanupTestCase() { m_mpris.reset(); }
