@@ -348,11 +348,16 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(s->currentChannelId(), (*channels)[0].streamId, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(playingWell(s), 40000);
 
-        // A live channel cannot be moved through.
+        // A live channel cannot be moved through: playerctl refuses, and so does the player when
+        // asked directly; the picture goes on from where it was.
         const qsizetype seeksBefore = m_watcher.seeks.size();
-        playerctl({QStringLiteral("position"), QStringLiteral("600")});
-        QTest::qWait(500);
-        QVERIFY(s->position() < 300 * kSecond);
+        QVERIFY(playerctl({QStringLiteral("position"), QStringLiteral("600")}).exitCode != 0);
+        QCOMPARE(m_watcher.callError(MprisService::playerInterface(), QStringLiteral("Seek"),
+                                     {QVariant::fromValue(qlonglong(600 * kSecond))}),
+                 QString());
+        const qint64 after = s->position();
+        QTRY_VERIFY_WITH_TIMEOUT(s->position() > after, 20000);
+        QVERIFY(s->position() < after + 300 * kSecond);
         QCOMPARE(m_watcher.seeks.size(), seeksBefore);
 
         mark = m_watcher.changes.size();
