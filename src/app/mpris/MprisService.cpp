@@ -276,7 +276,12 @@ void MprisService::setVolume(double volume)
     PlayerSession *s = session();
     if (!s || !s->engine() || !std::isfinite(volume))
         return;
-    s->engine()->setVolume(int(std::lround(std::clamp(volume, 0.0, 1.0) * 100)));
+    const int level = int(std::lround(std::clamp(volume, 0.0, 1.0) * 100));
+    // A volume turned up from outside ends the player's mute, so its button does not say muted
+    // over sound; the engine takes the two in order.
+    if (s->muted() && level > 0)
+        s->toggleMute();
+    s->engine()->setVolume(level);
 }
 
 bool MprisService::canControl() const

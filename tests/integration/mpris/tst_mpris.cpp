@@ -292,6 +292,13 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(s->engine()->volume(), 40, 10000);
         QCOMPARE(playerctl({QStringLiteral("volume")}).out.toDouble(), 0.4);
         QTRY_VERIFY_WITH_TIMEOUT(m_watcher.sawChange(mark, QStringLiteral("Volume"), 0.4), 10000);
+        // Muted in the player (M), then turned up from outside: sound, and the player no longer muted.
+        s->toggleMute();
+        QTRY_COMPARE_WITH_TIMEOUT(s->engine()->volume(), 0, 10000);
+        QCOMPARE(playerctl({QStringLiteral("volume")}).out.toDouble(), 0.0);
+        QCOMPARE(playerctl({QStringLiteral("volume"), QStringLiteral("0.7")}).exitCode, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(s->engine()->volume(), 70, 10000);
+        QVERIFY(!s->muted());
 
         // Stop leaves the player as Back does.
         mark = m_watcher.changes.size();
