@@ -289,8 +289,8 @@ void MpvEngine::seek(qint64 positionUs)
             return;
         const QByteArray seconds = QByteArray::number(double(positionUs) / 1e6, 'f', 4);
         const char *args[] = {"seek", seconds.constData(), "absolute", nullptr};
-        command(args);
         m_seekLanding = true;
+        command(args);
         setCompleted(false);
     });
 }
