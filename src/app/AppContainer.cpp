@@ -12,6 +12,7 @@
 #include "data/services/SecureStorageService.h"
 #include "data/services/StorageService.h"
 #include "data/services/XtreamService.h"
+#include "features/player/CurrentPlayerSession.h"
 #include "state/local/ActiveSourceNotifier.h"
 #include "state/catalogue/CatalogueStates.h"
 #include "state/local/ContinueWatchingNotifier.h"
@@ -43,6 +44,7 @@ AppContainer::~AppContainer()
     if (StateContext::current() == &m_context)
         StateContext::setCurrent(nullptr);
     // State first, then what it was built on.
+    m_currentPlayer.reset();
     m_router.reset();
     m_search.reset();
     m_guide.reset();
@@ -215,6 +217,11 @@ Router &AppContainer::router()
         connect(&flag, &JustSignedInNotifier::changed, raw, &Router::inputsMayHaveChanged);
         return router;
     });
+}
+
+CurrentPlayerSession &AppContainer::currentPlayer()
+{
+    return m_currentPlayer.get([] { return std::make_unique<CurrentPlayerSession>(); });
 }
 
 int AppContainer::liveStateCount()

@@ -17,6 +17,7 @@ class BackupService;
 class CatalogueStates;
 class ContentRepository;
 class ContinueWatchingNotifier;
+class CurrentPlayerSession;
 class EpgRepository;
 class EpgStates;
 class FavoritesNotifier;
@@ -111,6 +112,8 @@ public:
     SearchStates &search();
     // Navigation, rebuilt from the active source's (signed in, loading) pair and just-signed-in.
     Router &router();
+    // The open player screen's session, announced by the session itself.
+    CurrentPlayerSession &currentPlayer();
 
     // States alive right now, across every kind.
     static int liveStateCount();
@@ -150,4 +153,5 @@ private:
     ServiceSlot<GuideStates> m_guide;
     ServiceSlot<SearchStates> m_search;
     ServiceSlot<Router> m_router;
+    ServiceSlot<CurrentPlayerSession> m_currentPlayer;
 };

@@ -1,9 +1,11 @@
 #include "app/AppContainer.h"
+#include "app/mpris/MprisService.h"
 #include "core/network/ImageNetworkFactory.h"
 #include "core/theme/Typeface.h"
 #include "core/utils/DeviceFormFactor.h"
 #include "data/services/StorageService.h"
 #include "data/services/box/BoxCodec.h"
+#include "features/player/CurrentPlayerSession.h"
 #include "player/MpvRuntime.h"
 
 #include <QGuiApplication>
@@ -25,7 +27,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Telvora"));
     QGuiApplication::setOrganizationName(QStringLiteral("Telvora"));
     QGuiApplication::setApplicationVersion(QStringLiteral(TELVORA_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("telvora"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.telvora.Telvora"));
 
     // 1. The toolkit.
     QGuiApplication app(argc, argv);
@@ -69,5 +71,11 @@ int main(int argc, char *argv[])
     engine.load(QUrl(QStringLiteral("qrc:/Telvora/app/TelvoraApp.qml")));
     if (engine.rootObjects().isEmpty())
         return 4;
+
+    // 7. The desktop's media controls. The store's lock already keeps a second Telvora away,
+    // so the bus name is ours; without a session bus there are none.
+    MprisService mediaControls(container.currentPlayer());
+    mediaControls.setWindow(qobject_cast<QWindow *>(engine.rootObjects().constFirst()));
+    mediaControls.registerOn(QDBusConnection::sessionBus());
     return app.exec();
 }

@@ -124,7 +124,8 @@ MpvEngine::MpvEngine(qint64 bufferBytes, bool withSurface, QObject *parent)
     for (const auto &[name, value] : creationSettings(m_bufferBytes))
         setString(name, value);
 
-    for (const char *name : {MpvName::Pause, MpvName::CoreIdle, MpvName::PausedForCache, MpvName::IdleActive})
+    for (const char *name : {MpvName::Pause, MpvName::CoreIdle, MpvName::PausedForCache, MpvName::IdleActive,
+                             MpvName::Volume})
         mpv_observe_property(handle, EngineValues, name, MPV_FORMAT_NODE);
     m_fileValuesGroup = FirstFileValuesGroup;
     for (const char *name : FileValues)
@@ -288,6 +289,7 @@ void MpvEngine::seek(qint64 positionUs)
             return;
         const QByteArray seconds = QByteArray::number(double(positionUs) / 1e6, 'f', 4);
         const char *args[] = {"seek", seconds.constData(), "absolute", nullptr};
+        m_seekLanding = true;
         command(args);
         setCompleted(false);
     });
@@ -461,6 +463,7 @@ void MpvEngine::handleEvent(const mpv_event &event)
             return;
         setBuffering(true);
         m_fileFailed = false;
+        m_seekLanding = false;
         // A fresh observation reports every value of this file, even one equal to the last file's.
         observeFileValues();
         m_acceptFileValues = true;
@@ -486,6 +489,17 @@ void MpvEngine::handleEvent(const mpv_event &event)
         const mpv_node *value = property->format == MPV_FORMAT_NODE ? static_cast<const mpv_node *>(property->data)
                                                                     : nullptr;
         handlePropertyChange(property->name, value);
+        return;
+    }
+    case MPV_EVENT_PLAYBACK_RESTART: {
+        // Also sent when a file starts: only a restart after our own seek is a jump.
+        if (!m_seekLanding || !m_acceptFileValues)
+            return;
+        m_seekLanding = false;
+        double seconds = 0;
+        if (mpv_get_property(m_core->handle(), MpvName::TimePos, MPV_FORMAT_DOUBLE, &seconds) >= 0)
+            setPosition(microseconds(seconds));
+        Q_EMIT seeked(position());
         return;
     }
     case MPV_EVENT_LOG_MESSAGE: {
@@ -546,6 +560,9 @@ void MpvEngine::handlePropertyChange(const char *name, const mpv_node *value)
             m_idleActive = true;
             becomeReadyIfDone();
         }
+    } else if (qstrcmp(name, MpvName::Volume) == 0) {
+        if (const auto volume = doubleOf(value))
+            setVolumeValue(int(std::lround(*volume)));
     } else if (qstrcmp(name, MpvName::TimePos) == 0) {
         if (const auto seconds = doubleOf(value))
             setPosition(microseconds(*seconds));

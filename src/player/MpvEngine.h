@@ -88,4 +88,6 @@ private:
     bool m_acceptFileValues = false;
     // An error was published for the file playing.
     bool m_fileFailed = false;
+    // A seek was issued and playback has not restarted after it yet.
+    bool m_seekLanding = false;
 };

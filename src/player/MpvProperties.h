@@ -15,6 +15,7 @@ inline constexpr char VideoParams[] = "video-params";
 inline constexpr char SubText[] = "sub-text";
 inline constexpr char SecondarySubText[] = "secondary-sub-text";
 inline constexpr char IdleActive[] = "idle-active";
+inline constexpr char Volume[] = "volume"; // also written
 
 // Written properties.
 inline constexpr char Vid[] = "vid";
@@ -22,7 +23,6 @@ inline constexpr char Aid[] = "aid";
 inline constexpr char Sid[] = "sid";
 inline constexpr char Vo[] = "vo";
 inline constexpr char Hwdec[] = "hwdec";
-inline constexpr char Volume[] = "volume";
 inline constexpr char PlaylistPos[] = "playlist-pos";
 inline constexpr char Start[] = "start";
 inline constexpr char End[] = "end";

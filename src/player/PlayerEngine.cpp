@@ -45,6 +45,14 @@ void PlayerEngine::setPlaying(bool playing)
     Q_EMIT playingChanged(playing);
 }
 
+void PlayerEngine::setVolumeValue(int volume)
+{
+    if (m_volume == volume)
+        return;
+    m_volume = volume;
+    Q_EMIT volumeChanged(volume);
+}
+
 void PlayerEngine::setCompleted(bool completed)
 {
     if (m_completed == completed)

@@ -31,6 +31,7 @@ class PlayerEngine : public QObject {
     Q_PROPERTY(PlayerTrack currentAudioTrack READ currentAudioTrack NOTIFY currentTracksChanged)
     Q_PROPERTY(PlayerTrack currentSubtitleTrack READ currentSubtitleTrack NOTIFY currentTracksChanged)
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+    Q_PROPERTY(int volume READ volume NOTIFY volumeChanged)
 
 public:
     explicit PlayerEngine(QObject *parent = nullptr);
@@ -50,6 +51,7 @@ public:
     PlayerTrack currentAudioTrack() const { return m_currentAudio; }
     PlayerTrack currentSubtitleTrack() const { return m_currentSubtitle; }
     bool ready() const { return m_ready; }
+    int volume() const { return m_volume; } // 0..100, as the engine reports it
 
     // Texts (an account's user name and password) replaced by "****" in every log entry and
     // error this engine publishes: stream URLs carry both.
@@ -78,6 +80,9 @@ Q_SIGNALS:
     void pictureSizeChanged(QSize size);
     void subtitleTextChanged();
     void readyChanged(bool ready);
+    void volumeChanged(int volume);
+    // A seek has landed: playback goes on from positionUs.
+    void seeked(qint64 positionUs);
     void logEntry(const QString &prefix, const QString &level, const QString &text);
     void errorOccurred(const QString &text);
 
@@ -92,6 +97,7 @@ protected:
     void setTracks(const PlayerTracks &tracks);
     void setCurrentTrack(const PlayerTrack &track);
     void setReady(bool ready);
+    void setVolumeValue(int volume);
     // Every value back to its initial state, signalling those that change.
     void resetValues();
     // The track lists and the current tracks back to their initial state.
@@ -114,5 +120,6 @@ private:
     PlayerTrack m_currentAudio = PlayerTrack::automatic(PlayerTrack::Type::Audio);
     PlayerTrack m_currentSubtitle = PlayerTrack::automatic(PlayerTrack::Type::Subtitle);
     bool m_ready = false;
+    int m_volume = 100;
     QStringList m_maskedTexts;
 };

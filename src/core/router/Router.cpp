@@ -1,10 +1,15 @@
 #include "core/router/Router.h"
 
 #include <QJSValue>
+#include <QLoggingCategory>
 #include <QMetaProperty>
 #include <QVariantMap>
 
 #include <algorithm>
+
+// Where the program is, for following it from outside (QT_LOGGING_RULES="telvora.router.debug=true");
+// records are never written out.
+Q_LOGGING_CATEGORY(lcRouter, "telvora.router", QtInfoMsg)
 
 namespace {
 
@@ -400,5 +405,6 @@ Router::Page Router::newPage(Page::Kind kind)
 
 void Router::finish()
 {
+    qCDebug(lcRouter).noquote() << "route" << path();
     Q_EMIT navigated();
 }

@@ -1,5 +1,7 @@
 #include "features/player/PlayerSession.h"
 
+#include "app/QmlContainer.h"
+#include "features/player/CurrentPlayerSession.h"
 #include "core/utils/Formatters.h"
 #include "core/utils/Futures.h"
 #include "data/repositories/FavoritesRepository.h"
@@ -206,6 +208,9 @@ void PlayerSession::start()
     m_progressTimer.start(m_timings.progressIntervalMs);
     resetHideTimer();
     applyPlaybackTuning(0);
+    // The desktop's media controls follow the player screen that is open.
+    if (AppContainer *app = qmlContainer(this))
+        app->currentPlayer().open(this);
 }
 
 void PlayerSession::bindEngine()
