@@ -96,6 +96,7 @@ LiveChannel LiveChannel::fromM3u(const M3uEntry &entry)
     c.categoryId = entry.groupTitle;
     c.directUrl = entry.url;
     c.epgChannelId = entry.tvgId;
+    c.headers = entry.headers;
     return c;
 }
 
@@ -115,6 +116,7 @@ VodItem VodItem::fromM3u(const M3uEntry &entry)
     m.containerExtension = extensionFromUrl(entry.url);
     m.rating = 0;
     m.directUrl = entry.url;
+    m.headers = entry.headers;
     return m;
 }
 

@@ -28,13 +28,14 @@ const QStringList &ContinueWatchingItem::jsonKeys()
         QStringLiteral("positionSeconds"),    QStringLiteral("durationSeconds"),
         QStringLiteral("updatedAt"),  QStringLiteral("seriesId"),
         QStringLiteral("season"),     QStringLiteral("episodeNum"),
+        QStringLiteral("headers"),
     };
     return keys;
 }
 
 QVariantMap ContinueWatchingItem::toJson() const
 {
-    return {
+    QVariantMap map{
         {QStringLiteral("key"), key},
         {QStringLiteral("kind"), qint64(kind)},
         {QStringLiteral("title"), title},
@@ -50,6 +51,9 @@ QVariantMap ContinueWatchingItem::toJson() const
         {QStringLiteral("season"), integerOrNull(season)},
         {QStringLiteral("episodeNum"), integerOrNull(episodeNum)},
     };
+    if (!headers.isEmpty())
+        map.insert(QStringLiteral("headers"), headers.toMap());
+    return map;
 }
 
 ContinueWatchingItem ContinueWatchingItem::fromJson(const QVariantMap &map)
@@ -75,5 +79,6 @@ ContinueWatchingItem ContinueWatchingItem::fromJson(const QVariantMap &map)
     item.seriesId = optionalText(map, QStringLiteral("seriesId"), kRecord);
     item.season = optionalInteger(map, QStringLiteral("season"), kRecord);
     item.episodeNum = optionalInteger(map, QStringLiteral("episodeNum"), kRecord);
+    item.headers = StreamHeaders::fromMap(map.value(QStringLiteral("headers")).toMap());
     return item;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/StreamHeaders.h"
 #include "data/models/ContentKind.h"
 
 #include <QDateTime>
@@ -19,6 +20,7 @@ struct ContinueWatchingItem {
     QString playbackId;
     QString containerExtension = QStringLiteral("mp4");
     QString directUrl;
+    StreamHeaders headers; // a playlist's headers for the stream; stored only when there are any
     qint64 positionSeconds = 0;
     qint64 durationSeconds = 0;
     QDateTime updatedAt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/network/StreamHeaders.h"
+
 #include <QString>
 
 #include <optional>
@@ -17,6 +19,7 @@ struct LiveChannel {
     QString categoryId;               // playlists: the group title
     std::optional<QString> directUrl; // playlist channels only; played unchanged when present
     std::optional<QString> epgChannelId; // the guide's channel id: "epg_channel_id", or the playlist's "tvg-id"
+    StreamHeaders headers;            // playlist channels only: what the stream is opened with
 
     static LiveChannel fromXtream(const SafeParse::Value &json);
     static LiveChannel fromM3u(const M3uEntry &entry);

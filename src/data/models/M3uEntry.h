@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/StreamHeaders.h"
 #include "data/models/ContentKind.h"
 
 #include <QString>
@@ -12,7 +13,8 @@ struct M3uEntry {
     QString name;                   // never empty
     std::optional<QString> logoUrl; // "tvg-logo", absent when empty
     QString groupTitle;             // "group-title", "Uncategorized" when absent or empty
-    QString url;                    // the media line, trimmed
+    QString url;                    // the media line, trimmed, without its "|" header suffix
     std::optional<QString> tvgId;   // "tvg-id", absent when empty
     ContentKind kind = ContentKind::Live;
+    StreamHeaders headers;          // what the playlist asks the stream to be opened with
 };

@@ -13,14 +13,14 @@ const QStringList &MediaRef::jsonKeys()
     static const QStringList keys{
         QStringLiteral("id"),         QStringLiteral("kind"),   QStringLiteral("name"),
         QStringLiteral("imageUrl"),   QStringLiteral("categoryId"), QStringLiteral("rating"),
-        QStringLiteral("directUrl"),  QStringLiteral("containerExtension"),
+        QStringLiteral("directUrl"),  QStringLiteral("containerExtension"), QStringLiteral("headers"),
     };
     return keys;
 }
 
 QVariantMap MediaRef::toJson() const
 {
-    return {
+    QVariantMap map{
         {QStringLiteral("id"), id},
         {QStringLiteral("kind"), qint64(kind)},
         {QStringLiteral("name"), name},
@@ -30,6 +30,9 @@ QVariantMap MediaRef::toJson() const
         {QStringLiteral("directUrl"), textOrNull(directUrl)},
         {QStringLiteral("containerExtension"), textOrNull(containerExtension)},
     };
+    if (!headers.isEmpty())
+        map.insert(QStringLiteral("headers"), headers.toMap());
+    return map;
 }
 
 MediaRef MediaRef::fromJson(const QVariantMap &map)
@@ -48,5 +51,6 @@ MediaRef MediaRef::fromJson(const QVariantMap &map)
     r.rating = optionalNumber(map, QStringLiteral("rating"), kRecord).value_or(0.0);
     r.directUrl = optionalText(map, QStringLiteral("directUrl"), kRecord);
     r.containerExtension = optionalText(map, QStringLiteral("containerExtension"), kRecord);
+    r.headers = StreamHeaders::fromMap(map.value(QStringLiteral("headers")).toMap());
     return r;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/StreamHeaders.h"
 #include "data/models/ContentKind.h"
 
 #include <QString>
@@ -19,6 +20,7 @@ struct MediaRef {
     double rating = 0;
     std::optional<QString> directUrl;
     std::optional<QString> containerExtension;
+    StreamHeaders headers; // a playlist's headers for the stream; stored only when there are any
 
     // "live:42", "vod:42", "series:42"
     QString favoriteKey() const { return favoriteKeyFor(kind, id); }
@@ -30,6 +32,7 @@ struct MediaRef {
     static const QStringList &jsonKeys();
     QVariantMap toJson() const;
     // Throws RecordFormatException when "id", "kind" or "name" is missing or of the wrong type.
+    // A record without "headers" (every one stored before they were kept) has none.
     static MediaRef fromJson(const QVariantMap &map);
 
     bool operator==(const MediaRef &) const = default;

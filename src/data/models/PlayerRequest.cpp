@@ -79,6 +79,7 @@ PlayerRequest PlayerRequest::fromMap(const QVariantMap &map)
     request.title = map.value(QStringLiteral("title")).toString();
     request.subtitle = optionalText(map, QStringLiteral("subtitle"));
     request.streamUrl = map.value(QStringLiteral("streamUrl")).toString();
+    request.headers = StreamHeaders::fromMap(map.value(QStringLiteral("headers")).toMap());
     request.imageUrl = optionalText(map, QStringLiteral("imageUrl"));
     request.progressKey = map.value(QStringLiteral("progressKey")).toString();
     request.containerExtension = optionalText(map, QStringLiteral("containerExtension"));

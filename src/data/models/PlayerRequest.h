@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/StreamHeaders.h"
 #include "data/models/ContentKind.h"
 #include "data/models/LiveChannel.h"
 #include "data/models/SeriesDetails.h"
@@ -35,6 +36,7 @@ public:
     QString title;
     std::optional<QString> subtitle;
     QString streamUrl;
+    StreamHeaders headers; // a playlist's headers for this stream
     std::optional<QString> imageUrl;
     QString progressKey; // empty for live channels, which have no progress
     std::optional<QString> containerExtension;

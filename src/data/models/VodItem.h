@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/network/StreamHeaders.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -20,6 +22,7 @@ struct VodItem {
     double rating = 0;                // 0 when unknown
     std::optional<QDateTime> added;   // an instant held in UTC; toLocalTime() to show it
     std::optional<QString> directUrl; // playlist movies only
+    StreamHeaders headers;            // playlist movies only: what the stream is opened with
 
     // Throws EpochRangeError when "added" is beyond the date-time range.
     static VodItem fromXtream(const SafeParse::Value &json);

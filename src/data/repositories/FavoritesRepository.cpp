@@ -17,6 +17,7 @@ MediaRef fromLiveChannel(const LiveChannel &channel)
     ref.categoryId = channel.categoryId;
     ref.rating = 0;
     ref.directUrl = channel.directUrl;
+    ref.headers = channel.headers;
     return ref;
 }
 
@@ -30,6 +31,7 @@ MediaRef fromVodItem(const VodItem &movie)
     ref.categoryId = movie.categoryId;
     ref.rating = movie.rating;
     ref.directUrl = movie.directUrl;
+    ref.headers = movie.headers;
     ref.containerExtension = movie.containerExtension;
     return ref;
 }

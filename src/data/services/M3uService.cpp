@@ -6,6 +6,7 @@
 #include "core/network/AppException.h"
 #include "core/utils/Futures.h"
 #include "data/models/TextArena.h"
+#include "data/services/m3u/PlaylistHeaders.h"
 
 #include <QUrl>
 
@@ -65,6 +66,7 @@ inline bool containsSegment(std::string_view url, std::string_view segment)
 }
 
 // What an "#EXTINF" line leaves for the next media line. Views point into the playlist text.
+// Kept small: it is cleared twice per entry (the rare header lines have storage of their own).
 struct Pending {
     bool active = false;
     std::string_view name;
@@ -79,7 +81,7 @@ struct Pending {
 // Reads the attributes of an "#EXTINF" line with the semantics of the pattern
 // ([a-zA-Z0-9\-]+)="([^"]*)" matched left to right: names compared without case, values taken
 // as they are, the last of a name winning, matches inside the title included.
-void readAttributes(std::string_view line, Pending &pending)
+void readAttributes(std::string_view line, Pending &pending, PlaylistHeaders::Pending &headers)
 {
     const char *p = line.data();
     const char *end = p + line.size();
@@ -110,6 +112,9 @@ void readAttributes(std::string_view line, Pending &pending)
         } else if (nameIs(name, "tvg-id")) {
             pending.hasTvgId = true;
             pending.tvgId = value;
+        } else if (PlaylistHeaders::mayNameHeader(name)) {
+            if (const auto header = PlaylistHeaders::attributeField(name))
+                headers.set(*header, value);
         }
         p = close + 1;
     }
@@ -174,7 +179,10 @@ void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, siz
         return groups.emplace(group, texts.fromUtf8(group)).first->second;
     };
 
+    PlaylistHeaders::Sets headerSets(texts);
+
     Pending pending;
+    PlaylistHeaders::Pending headers;
     qint64 n = first - 1;
     size_t written = 0;
     forEachLine(p, end, [&](std::string_view rawLine) {
@@ -184,14 +192,22 @@ void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, siz
         if (line.size() >= 7 && std::memcmp(line.data(), "#EXTINF", 7) == 0) {
             // It replaces whatever an earlier info line left pending.
             pending = Pending();
+            headers.clear();
             pending.active = true;
-            readAttributes(line, pending);
+            readAttributes(line, pending, headers);
             const size_t comma = line.rfind(',');
             if (comma != std::string_view::npos && comma + 1 < line.size())
                 pending.name = trimmed(line.substr(comma + 1));
             return;
         }
-        if (!isMediaLine(line) || written == room)
+        if (line.front() == '#') {
+            if (line.size() > 11 && std::memcmp(line.data(), "#EXTVLCOPT:", 11) == 0)
+                PlaylistHeaders::readVlcOption(line, headers);
+            else if (line.size() > 9 && std::memcmp(line.data(), "#EXTHTTP:", 9) == 0)
+                PlaylistHeaders::readHttpJson(line, headers);
+            return;
+        }
+        if (written == room)
             return;
 
         ++n;
@@ -206,14 +222,18 @@ void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, siz
         entry.groupTitle = (pending.hasGroup && !pending.group.empty()) ? groupText(pending.group) : uncategorized;
         if (pending.hasTvgId && !pending.tvgId.empty())
             entry.tvgId = texts.fromUtf8(pending.tvgId);
-        entry.url = texts.fromUtf8(line);
-        if (containsSegment(line, "/movie/"))
+        const std::string_view url = PlaylistHeaders::splitUrlSuffix(line, headers);
+        entry.url = texts.fromUtf8(url);
+        if (!headers.isEmpty())
+            entry.headers = headerSets.take(headers);
+        if (containsSegment(url, "/movie/"))
             entry.kind = ContentKind::Vod;
-        else if (containsSegment(line, "/series/"))
+        else if (containsSegment(url, "/series/"))
             entry.kind = ContentKind::Series;
         else
             entry.kind = ContentKind::Live;
         pending = Pending();
+        headers.clear();
     });
 }
 

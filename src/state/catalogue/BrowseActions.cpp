@@ -70,6 +70,7 @@ QVariant BrowseActions::resumeRequest(const QVariantMap &entry) const
     request.imageUrl = item.imageUrl;
     request.streamUrl =
         ContentRepository::rawStreamUrl(*source, directUrl, item.containerExtension, item.playbackId, item.kind);
+    request.headers = item.headers;
     request.progressKey = item.key;
     request.containerExtension = item.containerExtension;
     request.startPositionSeconds = item.positionSeconds;
@@ -93,6 +94,7 @@ QVariant BrowseActions::mediaRefRequest(const QVariantMap &map) const
     channel.categoryId = ref.categoryId;
     if (ref.directUrl && !ref.directUrl->isEmpty())
         channel.directUrl = ref.directUrl;
+    channel.headers = ref.headers;
     return QVariant::fromValue(liveChannelRequest(*source, channel, nullptr));
 }
 
@@ -108,6 +110,7 @@ QVariantMap BrowseActions::detailsRecord(const QVariantMap &map) const
         movie.posterUrl = ref.imageUrl;
         movie.rating = ref.rating;
         movie.directUrl = ref.directUrl;
+        movie.headers = ref.headers;
         const QString extension = ref.containerExtension.value_or(QString());
         movie.containerExtension = extension.isEmpty() ? QStringLiteral("mp4") : extension;
         return toVariantMap(movie);

@@ -10,6 +10,17 @@ QVariant opt(const std::optional<T> &value)
     return value ? QVariant::fromValue(*value) : QVariant();
 }
 
+// A record's stream headers as the map screens hand back, null when there are none.
+QVariant headersOf(const StreamHeaders &headers)
+{
+    return headers.isEmpty() ? QVariant() : QVariant(headers.toMap());
+}
+
+StreamHeaders headersFrom(const QVariantMap &map)
+{
+    return StreamHeaders::fromMap(map.value(QStringLiteral("headers")).toMap());
+}
+
 // One table per record: role names in field order and how to read each.
 template <typename Record>
 struct Field {
@@ -54,6 +65,7 @@ const Field<LiveChannel> kLiveChannel[] = {
     {"logoUrl", [](const LiveChannel &r) { return opt(r.logoUrl); }},
     {"categoryId", [](const LiveChannel &r) { return QVariant(r.categoryId); }},
     {"directUrl", [](const LiveChannel &r) { return opt(r.directUrl); }},
+    {"headers", [](const LiveChannel &r) { return headersOf(r.headers); }},
 };
 
 const Field<VodItem> kVodItem[] = {
@@ -65,6 +77,7 @@ const Field<VodItem> kVodItem[] = {
     {"rating", [](const VodItem &r) { return QVariant(r.rating); }},
     {"added", [](const VodItem &r) { return r.added ? QVariant(r.added->toLocalTime()) : QVariant(); }},
     {"directUrl", [](const VodItem &r) { return opt(r.directUrl); }},
+    {"headers", [](const VodItem &r) { return headersOf(r.headers); }},
 };
 
 const Field<SeriesItem> kSeriesItem[] = {
@@ -98,6 +111,7 @@ const Field<MediaRef> kMediaRef[] = {
     {"directUrl", [](const MediaRef &r) { return opt(r.directUrl); }},
     {"containerExtension", [](const MediaRef &r) { return opt(r.containerExtension); }},
     {"favoriteKey", [](const MediaRef &r) { return QVariant(r.favoriteKey()); }},
+    {"headers", [](const MediaRef &r) { return headersOf(r.headers); }},
 };
 
 const Field<ContinueWatchingItem> kContinueWatching[] = {
@@ -116,6 +130,7 @@ const Field<ContinueWatchingItem> kContinueWatching[] = {
     {"season", [](const ContinueWatchingItem &r) { return opt(r.season); }},
     {"episodeNum", [](const ContinueWatchingItem &r) { return opt(r.episodeNum); }},
     {"progress", [](const ContinueWatchingItem &r) { return QVariant(r.progress()); }},
+    {"headers", [](const ContinueWatchingItem &r) { return headersOf(r.headers); }},
 };
 
 const Field<Profile> kProfile[] = {
@@ -209,6 +224,7 @@ LiveChannel liveChannel(const QVariantMap &map)
     r.logoUrl = optionalText(map, "logoUrl");
     r.categoryId = text(map, "categoryId");
     r.directUrl = optionalText(map, "directUrl");
+    r.headers = headersFrom(map);
     return r;
 }
 
@@ -226,6 +242,7 @@ VodItem vodItem(const QVariantMap &map)
     if (added.isValid() && !added.isNull())
         r.added = added.toDateTime().toUTC();
     r.directUrl = optionalText(map, "directUrl");
+    r.headers = headersFrom(map);
     return r;
 }
 
@@ -258,6 +275,7 @@ MediaRef mediaRef(const QVariantMap &map)
     r.rating = map.value(QStringLiteral("rating")).toDouble();
     r.directUrl = optionalText(map, "directUrl");
     r.containerExtension = optionalText(map, "containerExtension");
+    r.headers = headersFrom(map);
     return r;
 }
 
@@ -273,6 +291,7 @@ ContinueWatchingItem continueWatchingItem(const QVariantMap &map)
     const QString extension = text(map, "containerExtension");
     r.containerExtension = extension.isEmpty() ? QStringLiteral("mp4") : extension;
     r.directUrl = text(map, "directUrl");
+    r.headers = headersFrom(map);
     r.positionSeconds = map.value(QStringLiteral("positionSeconds")).toLongLong();
     r.durationSeconds = map.value(QStringLiteral("durationSeconds")).toLongLong();
     const QVariant updated = map.value(QStringLiteral("updatedAt"));

@@ -29,6 +29,7 @@ PlayerRequest liveChannelRequest(const ActiveSource &source, const LiveChannel &
     request.title = channel.name;
     request.subtitle = PlayerRequest::liveSubtitle();
     request.streamUrl = ContentRepository::liveStreamUrl(source, channel);
+    request.headers = channel.headers;
     request.imageUrl = channel.logoUrl;
     request.containerExtension = QStringLiteral("mp4");
     request.channel = channel;

@@ -4,6 +4,18 @@
 
 namespace {
 
+// "User-Agent=...;Referer=..." in the fixed field order, "-" for none.
+QString describeHeaders(const StreamHeaders &headers)
+{
+    if (headers.isEmpty())
+        return QStringLiteral("-");
+    QStringList fields;
+    for (const auto field : {StreamHeaders::UserAgent, StreamHeaders::Referer, StreamHeaders::Origin, StreamHeaders::Cookie})
+        if (headers.has(field))
+            fields << StreamHeaders::nameOf(field) + QLatin1Char('=') + headers.value(field);
+    return fields.join(QLatin1Char(';'));
+}
+
 // One entry per line: id|name|logo|group|url|tvgId|kind, "-" for none.
 QString describe(const std::vector<M3uEntry> &entries)
 {
@@ -29,6 +41,8 @@ class TestM3uParser : public QObject {
 private slots:
     void parse_data();
     void parse();
+    void headers_data();
+    void headers();
     void lineEndingsDoNotMatter();
     void bytesAndTextParseAlike();
     void bigPlaylistNumbersStraightThrough();
@@ -90,9 +104,12 @@ void TestM3uParser::parse_data()
     QTest::newRow("unterminated value")
         << "#EXTINF:-1 group-title=\"G\" tvg-logo=\"http://l,T\nhttp://h/1.ts"
         << "m3u_1|T|-|G|http://h/1.ts|-|live";
-    QTest::newRow("media line trimmed, case kept, pipe headers kept")
+    QTest::newRow("media line trimmed, case kept, pipe suffix taken off")
         << "#EXTINF:-1,Name\n   http://H/Live/1.m3u8|User-Agent=Mozilla/5.0   \n"
-        << "m3u_1|Name|-|Uncategorized|http://H/Live/1.m3u8|User-Agent=Mozilla/5.0|-|live";
+        << "m3u_1|Name|-|Uncategorized|http://H/Live/1.m3u8|-|live";
+    QTest::newRow("kind from the address without its pipe suffix")
+        << "http://h/1.mkv|Referer=http://h/movie/\nhttp://h/movie/2.mkv|Referer=x"
+        << "m3u_1|Channel 1|-|Uncategorized|http://h/1.mkv|-|live\nm3u_2|Channel 2|-|Uncategorized|http://h/movie/2.mkv|-|vod";
     QTest::newRow("byte-order mark and Unicode blanks trimmed")
         << QString::fromUtf8("\xef\xbb\xbf#EXTM3U\n#EXTINF:-1,\xc2\xa0" "Caf\xc3\xa9\xe2\x80\x83\n\xe3\x80\x80" "http://h/1.ts")
         << QString::fromUtf8("m3u_1|Caf\xc3\xa9|-|Uncategorized|http://h/1.ts|-|live");
@@ -109,6 +126,75 @@ void TestM3uParser::parse()
     QFETCH(QString, playlist);
     QFETCH(QString, expected);
     QCOMPARE(describe(M3uService::parse(playlist)), expected);
+}
+
+void TestM3uParser::headers_data()
+{
+    QTest::addColumn<QString>("playlist");
+    QTest::addColumn<QString>("url");     // of the first entry
+    QTest::addColumn<QString>("headers"); // of the first entry
+
+    QTest::newRow("vlc options")
+        << "#EXTINF:-1,A\n#EXTVLCOPT:http-user-agent=Mozilla/5.0 (X11; Linux, like Gecko)\n"
+           "#EXTVLCOPT:http-referrer=https://site.example/\n#EXTVLCOPT:http-origin=https://site.example\nhttp://h/1.m3u8"
+        << "http://h/1.m3u8"
+        << "User-Agent=Mozilla/5.0 (X11; Linux, like Gecko);Referer=https://site.example/;Origin=https://site.example";
+    QTest::newRow("vlc option quoted, other options ignored")
+        << "#EXTINF:-1,A\n#EXTVLCOPT:network-caching=1000\n#EXTVLCOPT:http-user-agent=\"Dalvik/2.1.0 (Linux)\"\n"
+           "#EXTVLCOPT:http-reconnect=true\nhttp://h/1.m3u8"
+        << "http://h/1.m3u8" << "User-Agent=Dalvik/2.1.0 (Linux)";
+    QTest::newRow("http json, unknown headers and non-text values ignored")
+        << "#EXTINF:-1,A\n#EXTHTTP:{\"User-Agent\": \"UA\", \"referer\": \"http://r/\", \"Cookie\": \"s=1; t=2\", "
+           "\"Origin\": \"http://o\", \"Host\": \"evil\", \"Authorization\": \"Basic x\", \"X-Count\": 3}\nhttp://h/1.ts"
+        << "http://h/1.ts" << "User-Agent=UA;Referer=http://r/;Origin=http://o;Cookie=s=1; t=2";
+    QTest::newRow("http json that is not json")
+        << "#EXTINF:-1,A\n#EXTHTTP:{\"User-Agent\": \"UA\"\nhttp://h/1.ts" << "http://h/1.ts" << "-";
+    QTest::newRow("http json that is not an object")
+        << "#EXTINF:-1,A\n#EXTHTTP:[\"User-Agent\", \"UA\"]\nhttp://h/1.ts" << "http://h/1.ts" << "-";
+    QTest::newRow("info line attributes, each spelling")
+        << "#EXTINF:-1 http-user-agent=\"UA1\" http-referrer=\"http://r1/\",A\nhttp://h/1.ts\n"
+        << "http://h/1.ts" << "User-Agent=UA1;Referer=http://r1/";
+    QTest::newRow("info line short attributes")
+        << "#EXTINF:-1 tvg-id=\"x\" user-agent=\"UA2\" Referer=\"http://r2/\" group-title=\"G\",A\nhttp://h/1.ts"
+        << "http://h/1.ts" << "User-Agent=UA2;Referer=http://r2/";
+    QTest::newRow("pipe suffix, percent-encoded")
+        << "#EXTINF:-1,A\nhttp://h/p.m3u8|User-Agent=Foo%20Bar&Referer=http%3A%2F%2Fsite%2F&Cookie=a%3D1"
+        << "http://h/p.m3u8" << "User-Agent=Foo Bar;Referer=http://site/;Cookie=a=1";
+    QTest::newRow("pipe suffix, plain text and any case")
+        << "http://h/p.m3u8|user-agent=RTP Play/2.0 (Linux;Android 11)&X-Forwarded-For=1.2.3.4"
+        << "http://h/p.m3u8" << "User-Agent=RTP Play/2.0 (Linux;Android 11)";
+    QTest::newRow("pipe with no =") << "http://h/p.m3u8|nonsense" << "http://h/p.m3u8" << "-";
+    QTest::newRow("pipe with nothing after it") << "http://h/p.m3u8|" << "http://h/p.m3u8" << "-";
+    QTest::newRow("later lines win over earlier")
+        << "#EXTINF:-1 user-agent=\"first\" referer=\"http://r0/\",A\n#EXTVLCOPT:http-user-agent=second\n"
+           "#EXTHTTP:{\"User-Agent\": \"third\"}\nhttp://h/1.ts|Referer=http://r9/"
+        << "http://h/1.ts" << "User-Agent=third;Referer=http://r9/";
+    QTest::newRow("a value with an encoded line break is dropped, the earlier one stays")
+        << "#EXTVLCOPT:http-referrer=http://ok/\nhttp://h/1.ts|Referer=http://x/%0D%0AX-Evil: 1&User-Agent=UA%0A"
+        << "http://h/1.ts" << "Referer=http://ok/";
+    QTest::newRow("json value with a line break or a control character is dropped")
+        << "#EXTHTTP:{\"Cookie\": \"a=1\\r\\nX-Evil: 1\", \"User-Agent\": \"U\\u0007A\", \"Origin\": \"http://o\"}\nhttp://h/1.ts"
+        << "http://h/1.ts" << "Origin=http://o";
+    QTest::newRow("empty values are no header")
+        << "#EXTINF:-1 user-agent=\"\",A\n#EXTVLCOPT:http-referrer=\nhttp://h/1.ts|Cookie=" << "http://h/1.ts" << "-";
+    QTest::newRow("headers belong to the next media line only")
+        << "#EXTVLCOPT:http-user-agent=UA\nhttp://h/1.ts\nhttp://h/2.ts" << "http://h/1.ts" << "User-Agent=UA";
+    QTest::newRow("an info line drops headers left before it")
+        << "#EXTVLCOPT:http-user-agent=UA\n#EXTINF:-1,A\nhttp://h/1.ts" << "http://h/1.ts" << "-";
+}
+
+void TestM3uParser::headers()
+{
+    QFETCH(QString, playlist);
+    QFETCH(QString, url);
+    QFETCH(QString, headers);
+    const std::vector<M3uEntry> entries = M3uService::parse(playlist);
+    QVERIFY(!entries.empty());
+    QCOMPARE(entries.front().url, url);
+    QCOMPARE(describeHeaders(entries.front().headers), headers);
+    // The entry after it starts without headers.
+    if (entries.size() > 1)
+        QCOMPARE(describeHeaders(entries[1].headers), QStringLiteral("-"));
 }
 
 void TestM3uParser::lineEndingsDoNotMatter()

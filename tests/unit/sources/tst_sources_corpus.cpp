@@ -74,6 +74,7 @@ class TestSourcesCorpus : public QObject {
 private slots:
     void initTestCase();
     void playlists();
+    void vlcHeadersReachTheirEntries();
     void captured_data();
     void captured();
     void handwritten();
@@ -118,6 +119,50 @@ void TestSourcesCorpus::playlists()
     QVERIFY(files > 300);
     QVERIFY(entries > 14000);
     qInfo("%d playlists, %zu entries", files, entries);
+}
+
+void TestSourcesCorpus::vlcHeadersReachTheirEntries()
+{
+    // Found independently of the parser: the last "#EXTVLCOPT" user agent or referrer between a
+    // channel's info line and its address.
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    static const QRegularExpression option(QStringLiteral("^#EXTVLCOPT:(http-user-agent|http-referrer)=(.*)$"));
+    QDirIterator it(m_root + QStringLiteral("/m3u/iptv-org"), {QStringLiteral("*.m3u")}, QDir::Files);
+    int files = 0;
+    int channels = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray utf8 = HttpBody{readFile(path), BodyCharset::Utf8OrLatin1}.toUtf8();
+        const std::vector<M3uEntry> parsed = M3uService::parseUtf8(QByteArrayView(utf8));
+        QString userAgent;
+        QString referrer;
+        size_t entry = 0;
+        bool fileHasHeaders = false;
+        for (QString line : QString::fromUtf8(utf8).split(breaks)) {
+            line = line.remove(QChar(0xFEFF)).trimmed();
+            if (line.startsWith(QLatin1String("#EXTINF"))) {
+                userAgent.clear();
+                referrer.clear();
+            } else if (const QRegularExpressionMatch m = option.match(line); m.hasMatch()) {
+                (m.captured(1) == QLatin1String("http-user-agent") ? userAgent : referrer) = m.captured(2).trimmed();
+            } else if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
+                QVERIFY2(entry < parsed.size(), qPrintable(path));
+                const StreamHeaders &headers = parsed[entry].headers;
+                QVERIFY2(headers.value(StreamHeaders::UserAgent) == userAgent, qPrintable(path + QLatin1Char(' ') + line));
+                QVERIFY2(headers.value(StreamHeaders::Referer) == referrer, qPrintable(path + QLatin1Char(' ') + line));
+                if (!userAgent.isEmpty() || !referrer.isEmpty()) {
+                    ++channels;
+                    fileHasHeaders = true;
+                }
+                userAgent.clear();
+                referrer.clear();
+                ++entry;
+            }
+        }
+        files += fileHasHeaders ? 1 : 0;
+    }
+    // What the folder holds (2026-02): 63 files, 310 channels.
+    QVERIFY2(files >= 60 && channels >= 300, qPrintable(QStringLiteral("%1 files, %2 channels").arg(files).arg(channels)));
 }
 
 void TestSourcesCorpus::captured_data()
