@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -237,9 +238,9 @@ void MpvEngine::attachSurface(bool hardwareDecoding)
     becomeReadyIfDone();
 }
 
-void MpvEngine::open(const QString &url, std::optional<qint64> startUs, bool play)
+void MpvEngine::open(const QString &url, const StreamHeaders &headers, std::optional<qint64> startUs, bool play)
 {
-    whenReady([this, url, startUs, play](bool live) {
+    whenReady([this, url, headers, startUs, play](bool live) {
         if (!live)
             return;
         stopPlayback();
@@ -249,7 +250,8 @@ void MpvEngine::open(const QString &url, std::optional<qint64> startUs, bool pla
         m_paused = true;
         m_loadStartUs = startUs;
         setString(MpvName::DemuxerLavfOptions, lavfOptionsFor(url));
-        m_expectedEntry = loadFile(url);
+        setStreamMaskedTexts(headers.values());
+        m_expectedEntry = loadFile(url, headers);
         if (play) {
             setString(MpvName::Pause, QStringLiteral("no"));
             m_paused = false;
@@ -392,21 +394,64 @@ void MpvEngine::command(const char *const *args)
     }
 }
 
-qint64 MpvEngine::loadFile(const QString &url)
+QList<std::pair<QByteArray, QByteArray>> MpvEngine::fileOptionsFor(const StreamHeaders &headers)
+{
+    QList<std::pair<QByteArray, QByteArray>> options;
+    if (headers.isEmpty())
+        return options;
+    // Values never hold control characters (StreamHeaders refuses them), so no line break can
+    // reach the request; the user agent and referrer options are single values, commas and all.
+    if (headers.has(StreamHeaders::UserAgent))
+        options.append({QByteArrayLiteral("user-agent"), headers.value(StreamHeaders::UserAgent).toUtf8()});
+    if (headers.has(StreamHeaders::Referer))
+        options.append({QByteArrayLiteral("referrer"), headers.value(StreamHeaders::Referer).toUtf8()});
+    QByteArrayList fields;
+    for (const StreamHeaders::Field field : {StreamHeaders::Origin, StreamHeaders::Cookie}) {
+        if (!headers.has(field))
+            continue;
+        QByteArray value = headers.value(field).toUtf8();
+        // In libmpv's string lists "," separates entries and only a backslash right before a
+        // comma escapes it. A value ending in a backslash would escape the separator after it:
+        // no real origin or cookie does, so it is left out.
+        if (value.endsWith('\\'))
+            continue;
+        value.replace(',', QByteArrayLiteral("\\,"));
+        fields << StreamHeaders::nameOf(field).toUtf8() + ": " + value;
+    }
+    if (!fields.isEmpty())
+        options.append({QByteArrayLiteral("http-header-fields"), fields.join(',')});
+    return options;
+}
+
+qint64 MpvEngine::loadFile(const QString &url, const StreamHeaders &headers)
 {
     // Named arguments keep the meaning of each one whatever position newer libmpv gives it.
     QByteArray urlBytes = url.toUtf8();
-    char nameKey[] = "name", urlKey[] = "url", flagsKey[] = "flags";
+    char nameKey[] = "name", urlKey[] = "url", flagsKey[] = "flags", optionsKey[] = "options";
     char loadfile[] = "loadfile", replace[] = "replace";
-    mpv_node values[3];
+    // Per-file options: libmpv restores the global values when the file ends, so the next
+    // channel starts without this one's headers.
+    QList<std::pair<QByteArray, QByteArray>> options = fileOptionsFor(headers);
+    std::vector<mpv_node> optionValues(size_t(options.size()));
+    std::vector<char *> optionKeys(size_t(options.size()));
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        optionKeys[size_t(i)] = options[i].first.data();
+        optionValues[size_t(i)].format = MPV_FORMAT_STRING;
+        optionValues[size_t(i)].u.string = options[i].second.data();
+    }
+    mpv_node_list optionList{int(options.size()), optionValues.data(), optionKeys.data()};
+
+    mpv_node values[4];
     values[0].format = MPV_FORMAT_STRING;
     values[0].u.string = loadfile;
     values[1].format = MPV_FORMAT_STRING;
     values[1].u.string = urlBytes.data();
     values[2].format = MPV_FORMAT_STRING;
     values[2].u.string = replace;
-    char *keys[] = {nameKey, urlKey, flagsKey};
-    mpv_node_list list{3, values, keys};
+    values[3].format = MPV_FORMAT_NODE_MAP;
+    values[3].u.list = &optionList;
+    char *keys[] = {nameKey, urlKey, flagsKey, optionsKey};
+    mpv_node_list list{options.isEmpty() ? 3 : 4, values, keys};
     mpv_node commandNode;
     commandNode.format = MPV_FORMAT_NODE_MAP;
     commandNode.u.list = &list;

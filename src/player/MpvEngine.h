@@ -25,7 +25,8 @@ public:
     MpvEngine(qint64 bufferBytes, bool withSurface, QObject *parent = nullptr);
     ~MpvEngine() override;
 
-    void open(const QString &url, std::optional<qint64> startUs, bool play) override;
+    using PlayerEngine::open;
+    void open(const QString &url, const StreamHeaders &headers, std::optional<qint64> startUs, bool play) override;
     void pause() override;
     void unpause() override;
     void seek(qint64 positionUs) override;
@@ -44,6 +45,11 @@ public:
     // The demuxer's lavf options for a url: the "file" protocol only for a local file, so that
     // a remote playlist cannot make the player read local files.
     static QString lavfOptionsFor(const QString &url);
+    // The per-file options that open a stream with `headers`: the user agent and the referrer
+    // through their own options, the other headers as "http-header-fields", whose list
+    // separator (a comma) is escaped so that no value can add a header of its own; such a value
+    // ending in a backslash is left out.
+    static QList<std::pair<QByteArray, QByteArray>> fileOptionsFor(const StreamHeaders &headers);
     // The properties set on every new handle, in order (also used to compare with bare libmpv).
     static QList<std::pair<const char *, QString>> creationSettings(qint64 bufferBytes);
 
@@ -69,7 +75,7 @@ private:
     void setString(const char *name, const QString &value);
     void command(const char *const *args); // null-terminated
     // Returns the playlist entry id of the loaded url, or -1.
-    qint64 loadFile(const QString &url);
+    qint64 loadFile(const QString &url, const StreamHeaders &headers);
     void observeFileValues();
     void reportFailure(int code, const QString &request);
 

@@ -21,10 +21,23 @@ PlayerTrack PlayerEngine::currentTrack(PlayerTrack::Type type) const
 
 void PlayerEngine::setMaskedTexts(const QStringList &texts)
 {
+    m_accountTexts = texts;
+    rebuildMaskedTexts();
+}
+
+void PlayerEngine::setStreamMaskedTexts(const QStringList &texts)
+{
+    m_streamTexts = texts;
+    rebuildMaskedTexts();
+}
+
+void PlayerEngine::rebuildMaskedTexts()
+{
     m_maskedTexts.clear();
-    for (const QString &text : texts)
-        if (!text.isEmpty())
-            m_maskedTexts.append(text);
+    for (const QStringList *list : {&m_accountTexts, &m_streamTexts})
+        for (const QString &text : *list)
+            if (!text.isEmpty())
+                m_maskedTexts.append(text);
     // Longest first, so that a secret containing another is masked whole.
     std::sort(m_maskedTexts.begin(), m_maskedTexts.end(),
               [](const QString &a, const QString &b) { return a.size() > b.size(); });

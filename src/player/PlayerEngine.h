@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/StreamHeaders.h"
 #include "player/PlayerTrack.h"
 
 #include <QFuture>
@@ -58,7 +59,9 @@ public:
     void setMaskedTexts(const QStringList &texts);
     QString masked(QString text) const;
 
-    virtual void open(const QString &url, std::optional<qint64> startUs, bool play) = 0;
+    void open(const QString &url, std::optional<qint64> startUs, bool play) { open(url, {}, startUs, play); }
+    // `headers` apply to this stream only: the next open starts without them.
+    virtual void open(const QString &url, const StreamHeaders &headers, std::optional<qint64> startUs, bool play) = 0;
     virtual void pause() = 0;
     virtual void unpause() = 0;
     virtual void seek(qint64 positionUs) = 0;
@@ -102,6 +105,9 @@ protected:
     void resetValues();
     // The track lists and the current tracks back to their initial state.
     void resetTracks();
+    // Texts of the stream being opened (its header values: a cookie can be a credential),
+    // masked beside the account's until the next open replaces them.
+    void setStreamMaskedTexts(const QStringList &texts);
     // Publish with the masked texts replaced.
     void publishLog(const QString &prefix, const QString &level, const QString &text);
     void publishError(const QString &text);
@@ -121,5 +127,9 @@ private:
     PlayerTrack m_currentSubtitle = PlayerTrack::automatic(PlayerTrack::Type::Subtitle);
     bool m_ready = false;
     int m_volume = 100;
-    QStringList m_maskedTexts;
+    void rebuildMaskedTexts();
+
+    QStringList m_accountTexts;
+    QStringList m_streamTexts;
+    QStringList m_maskedTexts; // both, longest first
 };

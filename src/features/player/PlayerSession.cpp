@@ -54,6 +54,12 @@ std::optional<PlayerTrack::Type> trackType(const QString &name)
     return std::nullopt;
 }
 
+// What the stream is opened with: the headers its playlist names for it.
+StreamHeaders streamHeaders(const PlayerRequest &request)
+{
+    return request.headers;
+}
+
 } // namespace
 
 // One bounded wait of an open: ends when its condition holds after an engine event, or when
@@ -307,7 +313,7 @@ void PlayerSession::openMedia(const PlayerRequest &request)
     if (request.startPositionSeconds > 0) {
         const qint64 target = request.startPositionSeconds * kMicrosPerSecond;
         qCDebug(lcPlayerSession).noquote() << QStringLiteral("[RESUME] requested target=%1s").arg(wholeSeconds(target));
-        m_engine->open(request.streamUrl, target, false);
+        m_engine->open(request.streamUrl, streamHeaders(request), target, false);
         // The open deadline covers the open itself, which the engine takes once it is ready;
         // from then on the stream has the whole duration wait to load and say how long it is,
         // so a slow server ends in the slow-resume text rather than the time-out.
@@ -326,7 +332,7 @@ void PlayerSession::openMedia(const PlayerRequest &request)
         return;
     }
 
-    m_engine->open(request.streamUrl, std::nullopt, true);
+    m_engine->open(request.streamUrl, streamHeaders(request), std::nullopt, true);
     waitFor(generation, m_timings.openDeadlineMs, openedOrFailed, [this](bool reached) {
         if (!reached)
             setError(timeoutText());
@@ -741,6 +747,7 @@ void PlayerSession::saveProgress(bool finished, bool refreshList)
     item.containerExtension = m_request.containerExtension.value_or(QStringLiteral("mp4"));
     // Xtream stream URLs carry the account's secrets; those are built again from the id.
     item.directUrl = source && source->isM3u() ? m_request.streamUrl : QString();
+    item.headers = m_request.headers;
     item.positionSeconds = finished ? durationSeconds : wholeSeconds(m_position);
     item.durationSeconds = durationSeconds;
     item.updatedAt = QDateTime::currentDateTime();

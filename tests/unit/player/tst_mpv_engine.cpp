@@ -421,6 +421,92 @@ private Q_SLOTS:
         QCOMPARE(MpvEngine::lavfOptionsFor(url), expected);
     }
 
+    // A server that refuses the stream (403) without the referrer a playlist names for it.
+    void playsWithTheChannelHeadersOnly()
+    {
+        const QByteArray body = readAll(m_segment);
+        QVERIFY(!body.isEmpty());
+        LocalHttpServer server;
+        QVERIFY2(server.listen(), qPrintable(server.errorString()));
+        server.route("/protected.ts", [body](const LocalHttpServer::Request &request) {
+            if (request.header("Referer") != "https://site.example/watch")
+                return LocalHttpServer::Response::withStatus(403);
+            return LocalHttpServer::Response::withBody(body, "video/mp2t");
+        });
+        const QString url = server.url("/protected.ts").toString();
+        const StreamHeaders headers = StreamHeaders()
+                                          .with(StreamHeaders::Referer, QStringLiteral("https://site.example/watch"))
+                                          .with(StreamHeaders::UserAgent, QStringLiteral("Player/2.0 (X11, like Gecko)"))
+                                          .with(StreamHeaders::Cookie, QStringLiteral("session=SeCrEt42"));
+
+        auto engine = headless(true);
+        Recorder recorder(engine.get());
+        engine->open(url, headers, std::nullopt, true);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->completed(), 20000);
+        QVERIFY(engine->position() > 3 * Second);
+        QVERIFY2(recorder.errors.isEmpty(), qPrintable(recorder.errors.join(QLatin1Char('\n'))));
+        const LocalHttpServer::Request sent = server.requests().last();
+        QCOMPARE(sent.header("User-Agent"), QByteArray("Player/2.0 (X11, like Gecko)"));
+        QCOMPARE(sent.header("Cookie"), QByteArray("session=SeCrEt42"));
+
+        // The next stream opens without them: refused, and the cookie never reaches a log line.
+        const qsizetype before = server.requests().size();
+        engine->open(url, std::nullopt, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.errors.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 10000);
+        QVERIFY(server.requests().size() > before);
+        const LocalHttpServer::Request bare = server.requests().last();
+        QCOMPARE(bare.headerCount("Referer"), 0);
+        QCOMPARE(bare.headerCount("Cookie"), 0);
+        QVERIFY(bare.header("User-Agent") != "Player/2.0 (X11, like Gecko)");
+        QVERIFY(!(recorder.errors + recorder.logs).join(QLatin1Char('\n')).contains(QLatin1String("SeCrEt42")));
+    }
+
+    // Values with a comma or a line break stay inside their own header.
+    void headerValuesCannotAddHeaders_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("sent"); // empty: the header is not sent at all
+
+        QTest::newRow("comma in the origin") << int(StreamHeaders::Origin) << QStringLiteral("http://o, X-Injected: 1")
+                                             << QByteArray("http://o, X-Injected: 1");
+        QTest::newRow("comma and backslash in the cookie")
+            << int(StreamHeaders::Cookie) << QStringLiteral("a=1\\,X-Injected: 2") << QByteArray("a=1\\,X-Injected: 2");
+        QTest::newRow("backslash at the end of the origin")
+            << int(StreamHeaders::Origin) << QStringLiteral("http://o\\") << QByteArray();
+        QTest::newRow("comma in the referrer") << int(StreamHeaders::Referer)
+                                               << QStringLiteral("http://r/a,X-Injected: 3") << QByteArray("http://r/a,X-Injected: 3");
+        QTest::newRow("line break in the cookie") << int(StreamHeaders::Cookie) << QStringLiteral("a=1\r\nX-Injected: 4")
+                                                  << QByteArray();
+        QTest::newRow("line feed in the user agent") << int(StreamHeaders::UserAgent)
+                                                     << QStringLiteral("UA\nX-Injected: 5") << QByteArray();
+    }
+
+    void headerValuesCannotAddHeaders()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, sent);
+        LocalHttpServer server;
+        QVERIFY2(server.listen(), qPrintable(server.errorString()));
+        server.route("/live.ts", LocalHttpServer::Response::withBody(readAll(m_segment), "video/mp2t"));
+
+        auto engine = headless(true);
+        engine->open(server.url("/live.ts").toString(), StreamHeaders().with(StreamHeaders::Field(field), value),
+                     std::nullopt, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!server.requests().isEmpty(), 20000);
+        const LocalHttpServer::Request request = server.requests().first();
+        QCOMPARE(request.headerCount("X-Injected"), 0);
+        const QByteArray name = StreamHeaders::nameOf(StreamHeaders::Field(field)).toLatin1();
+        if (sent.isEmpty()) {
+            QVERIFY(!request.header(name).contains("X-Injected"));
+        } else {
+            QCOMPARE(request.headerCount(name), 1);
+            QCOMPARE(request.header(name), sent);
+        }
+    }
+
     void missingStreamIsAnErrorWithSecretsMasked()
     {
         LocalHttpServer server;

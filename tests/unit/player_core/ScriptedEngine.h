@@ -16,15 +16,17 @@ public:
         QString url;
         std::optional<qint64> startUs;
         bool play;
+        StreamHeaders headers;
     };
     QList<Open> opens;
     QList<qint64> seeks;
     QStringList properties; // "name=value", in the order set
     QList<PlayerTrack> selected;
 
-    void open(const QString &url, std::optional<qint64> startUs, bool play) override
+    using PlayerEngine::open;
+    void open(const QString &url, const StreamHeaders &headers, std::optional<qint64> startUs, bool play) override
     {
-        opens.append({url, startUs, play});
+        opens.append({url, startUs, play, headers});
         resetValues();
     }
     void pause() override { setPlaying(false); }
