@@ -15,6 +15,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -386,21 +387,28 @@ ApiClient::ApiClient(QNetworkAccessManager *manager) : m_manager(manager)
 
 ApiClient::~ApiClient() = default;
 
-QFuture<HttpBody> ApiClient::getBody(const QUrl &uri, std::chrono::milliseconds timeout, Progress progress) const
+QFuture<HttpBody> ApiClient::getBody(const QUrl &uri, std::chrono::milliseconds timeout, Progress progress,
+                                     const QString &userAgent) const
 {
-    return start(uri, timeout, std::move(progress), nullptr);
+    return start(uri, timeout, std::move(progress), nullptr, userAgent);
 }
 
-QFuture<void> ApiClient::download(const QUrl &uri, QIODevice &sink, std::chrono::milliseconds timeout) const
+QFuture<void> ApiClient::download(const QUrl &uri, QIODevice &sink, std::chrono::milliseconds timeout,
+                                  const QString &userAgent) const
 {
-    return start(uri, timeout, {}, &sink).then([](const HttpBody &) {});
+    return start(uri, timeout, {}, &sink, userAgent).then([](const HttpBody &) {});
 }
 
 QFuture<HttpBody> ApiClient::start(const QUrl &uri, std::chrono::milliseconds timeout, Progress progress,
-                                   QIODevice *sink) const
+                                   QIODevice *sink, const QString &userAgent) const
 {
     QNetworkRequest request(uri);
-    request.setRawHeader(QByteArrayLiteral("User-Agent"), userAgent());
+    // The account's own text, checked when it was saved; anything else (a line break could
+    // start a header of its own) falls back to ours.
+    const bool ownAgent = !userAgent.isEmpty() && std::all_of(userAgent.cbegin(), userAgent.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7f;
+    });
+    request.setRawHeader(QByteArrayLiteral("User-Agent"), ownAgent ? userAgent.toLatin1() : ApiClient::userAgent());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     // No cookies in either direction and no stored credentials: Xtream credentials travel in the
@@ -419,14 +427,15 @@ QFuture<HttpBody> ApiClient::start(const QUrl &uri, std::chrono::milliseconds ti
     return exchange->future();
 }
 
-QFuture<QString> ApiClient::getRaw(const QUrl &uri, std::chrono::milliseconds timeout) const
+QFuture<QString> ApiClient::getRaw(const QUrl &uri, std::chrono::milliseconds timeout, const QString &userAgent) const
 {
-    return getBody(uri, timeout).then(QtFuture::Launch::Async, [](const HttpBody &body) { return body.toText(); });
+    return getBody(uri, timeout, {}, userAgent).then(QtFuture::Launch::Async, [](const HttpBody &body) { return body.toText(); });
 }
 
-QFuture<SafeParse::Document> ApiClient::getJson(const QUrl &uri, std::chrono::milliseconds timeout) const
+QFuture<SafeParse::Document> ApiClient::getJson(const QUrl &uri, std::chrono::milliseconds timeout,
+                                               const QString &userAgent) const
 {
-    return getBody(uri, timeout).then(QtFuture::Launch::Async, [](const HttpBody &body) {
+    return getBody(uri, timeout, {}, userAgent).then(QtFuture::Launch::Async, [](const HttpBody &body) {
         return decodeJson(body);
     });
 }

@@ -41,7 +41,8 @@ struct HttpBody {
 };
 
 // The program's one way onto the network: one GET per call through the shared
-// QNetworkAccessManager, "User-Agent" = "Telvora/1.0" and no other header of ours, no cookies,
+// QNetworkAccessManager, "User-Agent" = "Telvora/1.0" (or the account's own user agent, given
+// per call: callers pass Profile::userAgent, already checked) and no other header of ours, no cookies,
 // at most 5 redirects, certificates checked by the platform's default rules, and a deadline over
 // the whole exchange. Every failure is an AppException kind (see AppException.h); no message
 // ever contains the request address. Use from the thread that owns the manager (the UI thread).
@@ -64,18 +65,22 @@ public:
     QNetworkAccessManager *networkAccessManager() const { return m_manager; }
 
     // The response body as text, decoded by the reply's charset (on a worker).
-    QFuture<QString> getRaw(const QUrl &uri, std::chrono::milliseconds timeout = kDefaultTimeout) const;
+    // An empty `userAgent` (every call's last argument) means "Telvora/1.0".
+    QFuture<QString> getRaw(const QUrl &uri, std::chrono::milliseconds timeout = kDefaultTimeout,
+                            const QString &userAgent = {}) const;
     // getRaw, then JSON (RFC 8259) decoded on a worker. A syntax error or an empty body fails with
     // ParseException; the value is yielded whatever its JSON type.
-    QFuture<SafeParse::Document> getJson(const QUrl &uri, std::chrono::milliseconds timeout = kDefaultTimeout) const;
+    QFuture<SafeParse::Document> getJson(const QUrl &uri, std::chrono::milliseconds timeout = kDefaultTimeout,
+                                         const QString &userAgent = {}) const;
     // The undecoded body with its charset; the future finishes on the manager's thread.
     QFuture<HttpBody> getBody(const QUrl &uri, std::chrono::milliseconds timeout = kDefaultTimeout,
-                              Progress progress = {}) const;
+                              Progress progress = {}, const QString &userAgent = {}) const;
     // getBody for bodies too large to hold: writes the body into `sink` (open for writing, alive
     // until the future finishes) as it arrives; the future finishes on the manager's thread. A
     // write that fails ends the exchange with UnknownApiException. On failure `sink` may hold part
     // of the body.
-    QFuture<void> download(const QUrl &uri, QIODevice &sink, std::chrono::milliseconds timeout = kDefaultTimeout) const;
+    QFuture<void> download(const QUrl &uri, QIODevice &sink, std::chrono::milliseconds timeout = kDefaultTimeout,
+                           const QString &userAgent = {}) const;
 
     // getJson's decoding step, for callers that decode a body on their own worker: ParseException
     // for a syntax error or an empty body, UnknownApiException for bytes that break the charset.
@@ -85,7 +90,7 @@ public:
 
 private:
     QFuture<HttpBody> start(const QUrl &uri, std::chrono::milliseconds timeout, Progress progress,
-                            QIODevice *sink) const;
+                            QIODevice *sink, const QString &userAgent) const;
 
     QNetworkAccessManager *m_manager;
     std::unique_ptr<QNetworkAccessManager> m_ownedManager;

@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace Validators {
 
 namespace {
@@ -52,3 +54,22 @@ QString normalizeServerUrl(const QString &value)
 }
 
 } // namespace Validators
+
+std::optional<QString> Validators::userAgent(const QString &value)
+{
+    const QString trimmed = value.trimmed();
+    const bool printable = std::all_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7f;
+    });
+    if (trimmed.size() > 256 || !printable)
+        return QStringLiteral("User agent must be printable text of at most 256 characters");
+    return std::nullopt;
+}
+
+std::optional<QString> Validators::acceptedUserAgent(const QString &value)
+{
+    const QString trimmed = value.trimmed();
+    if (trimmed.isEmpty() || userAgent(trimmed))
+        return std::nullopt;
+    return trimmed;
+}

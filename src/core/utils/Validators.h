@@ -20,6 +20,12 @@ std::optional<QString> serverUrl(const QString &value);
 // Required, then an absolute URI of any scheme.
 std::optional<QString> m3uUrl(const QString &value);
 
+// An account's own user agent: empty, or at most 256 printable ASCII characters once trimmed
+// (it goes into every request line of the account as it is).
+std::optional<QString> userAgent(const QString &value);
+// The trimmed value when it passes userAgent(), none when it is empty or does not.
+std::optional<QString> acceptedUserAgent(const QString &value);
+
 // Trimmed, without trailing "/" characters. Adds no scheme, changes no case, keeps any path.
 QString normalizeServerUrl(const QString &value);
 

@@ -1,6 +1,7 @@
 #include "data/models/Profile.h"
 
 #include "core/utils/IsoDateTime.h"
+#include "core/utils/Validators.h"
 #include "data/models/RecordFields.h"
 
 using namespace RecordFields;
@@ -29,7 +30,7 @@ const QStringList &Profile::jsonKeys()
 
 QVariantMap Profile::toJson() const
 {
-    return {
+    QVariantMap map{
         {QStringLiteral("id"), id},
         {QStringLiteral("name"), name},
         {QStringLiteral("sourceTypeIndex"), qint64(sourceTypeIndex)},
@@ -42,6 +43,9 @@ QVariantMap Profile::toJson() const
         {QStringLiteral("avatarColorHex"), textOrNull(avatarColorHex)},
         {QStringLiteral("expiresAt"), dateTimeOrNull(expiresAt)},
     };
+    if (userAgent)
+        map.insert(QStringLiteral("userAgent"), *userAgent);
+    return map;
 }
 
 Profile Profile::fromJson(const QVariantMap &map)
@@ -58,5 +62,9 @@ Profile Profile::fromJson(const QVariantMap &map)
     p.lastUsedAt = optionalDateTime(map, QStringLiteral("lastUsedAt"), kRecord);
     p.avatarColorHex = optionalText(map, QStringLiteral("avatarColorHex"), kRecord);
     p.expiresAt = optionalDateTime(map, QStringLiteral("expiresAt"), kRecord);
+    // Goes into request headers: a stored text that is not a valid user agent (an edited file,
+    // a hostile backup) is not used.
+    if (const QVariant agent = map.value(QStringLiteral("userAgent")); agent.typeId() == QMetaType::QString)
+        p.userAgent = Validators::acceptedUserAgent(agent.toString());
     return p;
 }

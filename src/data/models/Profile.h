@@ -22,6 +22,9 @@ struct Profile {
     std::optional<QDateTime> lastUsedAt;
     std::optional<QString> avatarColorHex;
     std::optional<QDateTime> expiresAt;
+    // The account's own user agent for its requests and streams; stored only when set, so
+    // records saved before it existed read as they are.
+    std::optional<QString> userAgent;
 
     ProfileSourceType sourceType() const
     {
@@ -31,7 +34,7 @@ struct Profile {
 
     Profile copyWithLastUsedAt(const QDateTime &moment) const;
 
-    // The stored keys, in the order toJson writes them.
+    // The keys toJson always writes, in its order ("userAgent" follows when set).
     static const QStringList &jsonKeys();
     QVariantMap toJson() const;
     // Throws RecordFormatException when a required field is missing or of the wrong type.

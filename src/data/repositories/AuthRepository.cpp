@@ -118,13 +118,15 @@ std::optional<QString> AuthRepository::activeProfileId() const
     }
 }
 
-QFuture<M3uService::Playlist> AuthRepository::checkPlaylist(const QString &m3uUrl)
+QFuture<M3uService::Playlist> AuthRepository::checkPlaylist(const QString &m3uUrl,
+                                                            const std::optional<QString> &userAgent)
 {
     using Playlist = M3uService::Playlist;
     auto promise = startedPromise<Playlist>();
     QFuture<Playlist> fetched;
     try {
-        fetched = m_content ? m_content->fetchPlaylist(m3uUrl) : m_m3u.fetchPlaylist(m3uUrl);
+        const QString agent = userAgent.value_or(QString());
+        fetched = m_content ? m_content->fetchPlaylist(m3uUrl, agent) : m_m3u.fetchPlaylist(m3uUrl, {}, agent);
     } catch (...) {
         failWithCurrent(*promise);
         return promise->future();
@@ -171,18 +173,20 @@ void AuthRepository::storeXtreamProfile(const std::shared_ptr<QPromise<Profile>>
 }
 
 QFuture<Profile> AuthRepository::addXtreamProfile(const QString &name, const QString &password,
-                                                  const QString &serverUrl, const QString &username)
+                                                  const QString &serverUrl, const QString &username,
+                                                  const QString &userAgent)
 {
     auto promise = startedPromise<Profile>();
     const QString url = Validators::normalizeServerUrl(serverUrl);
+    const std::optional<QString> agent = Validators::acceptedUserAgent(userAgent);
     QFuture<XtreamAuthInfo> auth;
     try {
-        auth = m_xtream.authenticate(url, username, password);
+        auth = m_xtream.authenticate(url, username, password, agent.value_or(QString()));
     } catch (...) {
         failWithCurrent(*promise);
         return promise->future();
     }
-    Futures::whenFinished(auth, this, [this, promise, name, password, url, username](QFuture<XtreamAuthInfo> finished) {
+    Futures::whenFinished(auth, this, [this, promise, name, password, url, username, agent](QFuture<XtreamAuthInfo> finished) {
         Profile profile;
         try {
             const XtreamAuthInfo info = finished.result();
@@ -194,6 +198,7 @@ QFuture<Profile> AuthRepository::addXtreamProfile(const QString &name, const QSt
             profile.createdAt = QDateTime::currentDateTime();
             profile.lastUsedAt = QDateTime::currentDateTime();
             profile.expiresAt = parseExpiry(info.expDate);
+            profile.userAgent = agent;
         } catch (...) {
             return failWithCurrent(*promise);
         }
@@ -203,11 +208,12 @@ QFuture<Profile> AuthRepository::addXtreamProfile(const QString &name, const QSt
 }
 
 QFuture<Profile> AuthRepository::addM3uProfile(const std::optional<QString> &epgUrl, const QString &m3uUrl,
-                                               const QString &name)
+                                               const QString &name, const QString &userAgent)
 {
     auto promise = startedPromise<Profile>();
-    Futures::whenFinished(checkPlaylist(m3uUrl), this,
-                          [this, promise, epgUrl, m3uUrl, name](QFuture<M3uService::Playlist> checked) {
+    const std::optional<QString> agent = Validators::acceptedUserAgent(userAgent);
+    Futures::whenFinished(checkPlaylist(m3uUrl, agent), this,
+                          [this, promise, epgUrl, m3uUrl, name, agent](QFuture<M3uService::Playlist> checked) {
         Profile profile;
         try {
             const M3uService::Playlist playlist = checked.result();
@@ -218,6 +224,7 @@ QFuture<Profile> AuthRepository::addM3uProfile(const std::optional<QString> &epg
             profile.epgUrl = trimmedOrNone(epgUrl);
             profile.createdAt = QDateTime::currentDateTime();
             profile.lastUsedAt = QDateTime::currentDateTime();
+            profile.userAgent = agent;
             m_storage.saveProfile(profile);
             m_storage.setActiveProfileId(profile.id);
             handOverPlaylist(profile, playlist);
@@ -232,18 +239,19 @@ QFuture<Profile> AuthRepository::addM3uProfile(const std::optional<QString> &epg
 
 QFuture<Profile> AuthRepository::updateXtreamProfile(const Profile &existing, const QString &name,
                                                      const QString &password, const QString &serverUrl,
-                                                     const QString &username)
+                                                     const QString &username, const QString &userAgent)
 {
     auto promise = startedPromise<Profile>();
     const QString url = Validators::normalizeServerUrl(serverUrl);
+    const std::optional<QString> agent = Validators::acceptedUserAgent(userAgent);
     QFuture<XtreamAuthInfo> auth;
     try {
-        auth = m_xtream.authenticate(url, username, password);
+        auth = m_xtream.authenticate(url, username, password, agent.value_or(QString()));
     } catch (...) {
         failWithCurrent(*promise);
         return promise->future();
     }
-    Futures::whenFinished(auth, this, [this, promise, existing, name, password, url, username](QFuture<XtreamAuthInfo> finished) {
+    Futures::whenFinished(auth, this, [this, promise, existing, name, password, url, username, agent](QFuture<XtreamAuthInfo> finished) {
         Profile profile;
         try {
             const XtreamAuthInfo info = finished.result();
@@ -256,6 +264,7 @@ QFuture<Profile> AuthRepository::updateXtreamProfile(const Profile &existing, co
             profile.lastUsedAt = existing.lastUsedAt;
             profile.avatarColorHex = existing.avatarColorHex;
             profile.expiresAt = parseExpiry(info.expDate);
+            profile.userAgent = agent;
         } catch (...) {
             return failWithCurrent(*promise);
         }
@@ -265,11 +274,13 @@ QFuture<Profile> AuthRepository::updateXtreamProfile(const Profile &existing, co
 }
 
 QFuture<Profile> AuthRepository::updateM3uProfile(const std::optional<QString> &epgUrl, const Profile &existing,
-                                                  const QString &m3uUrl, const QString &name)
+                                                  const QString &m3uUrl, const QString &name,
+                                                  const QString &userAgent)
 {
     auto promise = startedPromise<Profile>();
-    Futures::whenFinished(checkPlaylist(m3uUrl), this,
-                          [this, promise, epgUrl, existing, m3uUrl, name](QFuture<M3uService::Playlist> checked) {
+    const std::optional<QString> agent = Validators::acceptedUserAgent(userAgent);
+    Futures::whenFinished(checkPlaylist(m3uUrl, agent), this,
+                          [this, promise, epgUrl, existing, m3uUrl, name, agent](QFuture<M3uService::Playlist> checked) {
         Profile profile;
         try {
             const M3uService::Playlist playlist = checked.result();
@@ -281,6 +292,7 @@ QFuture<Profile> AuthRepository::updateM3uProfile(const std::optional<QString> &
             profile.createdAt = existing.createdAt;
             profile.lastUsedAt = existing.lastUsedAt;
             profile.avatarColorHex = existing.avatarColorHex;
+            profile.userAgent = agent;
             m_storage.saveProfile(profile);
             if (activeProfileId() == profile.id)
                 handOverPlaylist(profile, playlist);

@@ -38,14 +38,18 @@ public:
     // it, so that the catalogue does not download the same playlist again.
     void setContentRepository(ContentRepository *content) { m_content = content; }
 
+    // `userAgent`: the account's own (checked with Validators::userAgent; trimmed, none when
+    // empty), used from the check against its service on.
     QFuture<Profile> addXtreamProfile(const QString &name, const QString &password, const QString &serverUrl,
-                                      const QString &username);
-    QFuture<Profile> addM3uProfile(const std::optional<QString> &epgUrl, const QString &m3uUrl, const QString &name);
+                                      const QString &username, const QString &userAgent = {});
+    QFuture<Profile> addM3uProfile(const std::optional<QString> &epgUrl, const QString &m3uUrl, const QString &name,
+                                   const QString &userAgent = {});
     // Keep the id, createdAt, lastUsedAt and avatar colour; do not change the active account.
     QFuture<Profile> updateXtreamProfile(const Profile &existing, const QString &name, const QString &password,
-                                         const QString &serverUrl, const QString &username);
+                                         const QString &serverUrl, const QString &username,
+                                         const QString &userAgent = {});
     QFuture<Profile> updateM3uProfile(const std::optional<QString> &epgUrl, const Profile &existing,
-                                      const QString &m3uUrl, const QString &name);
+                                      const QString &m3uUrl, const QString &name, const QString &userAgent = {});
     QFuture<void> deleteProfile(const QString &id);
     // Stores the id as active even when no saved account has it.
     QFuture<void> switchProfile(const QString &id);
@@ -72,7 +76,7 @@ public:
 private:
     std::optional<QString> activeProfileId() const;
     // The parsed playlist at `m3uUrl`; fails when it has no entries.
-    QFuture<M3uService::Playlist> checkPlaylist(const QString &m3uUrl);
+    QFuture<M3uService::Playlist> checkPlaylist(const QString &m3uUrl, const std::optional<QString> &userAgent);
     void handOverPlaylist(const Profile &profile, const M3uService::Playlist &playlist);
     enum class MakeActive { No, Yes };
     void storeXtreamProfile(const std::shared_ptr<QPromise<Profile>> &promise, const Profile &profile,

@@ -19,6 +19,11 @@ QString passwordOf(const ActiveSource &source)
     return source.password.value_or(QString());
 }
 
+QString userAgentOf(const ActiveSource &source)
+{
+    return source.profile.userAgent.value_or(QString());
+}
+
 template <typename Record, typename Convert>
 std::vector<Record> entriesOfKind(const std::vector<M3uEntry> &entries, ContentKind kind,
                                   const std::optional<QString> &categoryId, Convert convert)
@@ -60,15 +65,17 @@ ContentRepository::ContentRepository(XtreamService &xtream, M3uService &m3u, QOb
 
 ContentRepository::~ContentRepository() = default;
 
-QFuture<ContentRepository::Playlist> ContentRepository::fetchPlaylist(const QString &url)
+QFuture<ContentRepository::Playlist> ContentRepository::fetchPlaylist(const QString &url, const QString &userAgent)
 {
     if (!M3uService::isAcceptableUrl(url))
         return m_m3u.fetchPlaylist(url); // refused before any request
-    const QFuture<Playlist> fetched =
-        m_m3u.fetchPlaylist(url, [self = QPointer<ContentRepository>(this)](qint64 received, qint64 total) {
+    const QFuture<Playlist> fetched = m_m3u.fetchPlaylist(
+        url,
+        [self = QPointer<ContentRepository>(this)](qint64 received, qint64 total) {
             if (self)
                 Q_EMIT self->playlistDownloadProgress(received, total);
-        });
+        },
+        userAgent);
     ++m_downloadsRunning;
     Q_EMIT playlistDownloadsChanged();
     auto promise = std::make_shared<QPromise<Playlist>>();
@@ -115,7 +122,7 @@ QFuture<ContentRepository::Playlist> ContentRepository::loadPlaylist(const Activ
     m_flights.insert(accountId, flight);
     QFuture<Playlist> result = flight->join();
     // The cache belongs to this (UI) thread: the result is stored here, not on the worker.
-    Futures::whenFinished(fetchPlaylist(url), this, [this, accountId, flight](QFuture<Playlist> finished) {
+    Futures::whenFinished(fetchPlaylist(url, userAgentOf(source)), this, [this, accountId, flight](QFuture<Playlist> finished) {
         if (!flight->dropped)
             m_flights.remove(accountId);
         Playlist playlist;
@@ -175,7 +182,8 @@ std::vector<Category> ContentRepository::playlistCategories(const std::vector<M3
 QFuture<std::vector<Category>> ContentRepository::getCategories(const ActiveSource &source, ContentKind kind)
 {
     if (source.isXtream())
-        return m_xtream.getCategories(source.profile.serverUrl, source.profile.username, passwordOf(source), kind);
+        return m_xtream.getCategories(source.profile.serverUrl, source.profile.username, passwordOf(source), kind,
+                                      userAgentOf(source));
     if (kind == ContentKind::Series)
         return Futures::ready(std::vector<Category>());
     return loadPlaylist(source).then(QtFuture::Launch::Async, [kind](Playlist playlist) {
@@ -188,7 +196,7 @@ QFuture<std::vector<LiveChannel>> ContentRepository::getLiveChannels(const Activ
 {
     if (source.isXtream())
         return m_xtream.getLiveStreams(source.profile.serverUrl, source.profile.username, passwordOf(source),
-                                       categoryId);
+                                       categoryId, userAgentOf(source));
     return loadPlaylist(source).then(QtFuture::Launch::Async, [categoryId](Playlist playlist) {
         return entriesOfKind<LiveChannel>(*playlist, ContentKind::Live, categoryId, &LiveChannel::fromM3u);
     });
@@ -199,7 +207,7 @@ QFuture<std::vector<VodItem>> ContentRepository::getVodItems(const ActiveSource 
 {
     if (source.isXtream())
         return m_xtream.getVodStreams(source.profile.serverUrl, source.profile.username, passwordOf(source),
-                                      categoryId);
+                                      categoryId, userAgentOf(source));
     return loadPlaylist(source).then(QtFuture::Launch::Async, [categoryId](Playlist playlist) {
         return entriesOfKind<VodItem>(*playlist, ContentKind::Vod, categoryId, &VodItem::fromM3u);
     });
@@ -209,21 +217,24 @@ QFuture<std::vector<SeriesItem>> ContentRepository::getSeries(const ActiveSource
                                                               const std::optional<QString> &categoryId)
 {
     if (source.isXtream())
-        return m_xtream.getSeries(source.profile.serverUrl, source.profile.username, passwordOf(source), categoryId);
+        return m_xtream.getSeries(source.profile.serverUrl, source.profile.username, passwordOf(source), categoryId,
+                                  userAgentOf(source));
     return Futures::ready(std::vector<SeriesItem>());
 }
 
 QFuture<VodDetails> ContentRepository::getVodDetails(const ActiveSource &source, const VodItem &item)
 {
     if (source.isXtream())
-        return m_xtream.getVodInfo(source.profile.serverUrl, source.profile.username, passwordOf(source), item);
+        return m_xtream.getVodInfo(source.profile.serverUrl, source.profile.username, passwordOf(source), item,
+                                   userAgentOf(source));
     return Futures::ready(VodDetails::emptyFor(item));
 }
 
 QFuture<SeriesDetails> ContentRepository::getSeriesDetails(const ActiveSource &source, const SeriesItem &series)
 {
     if (source.isXtream())
-        return m_xtream.getSeriesInfo(source.profile.serverUrl, source.profile.username, passwordOf(source), series);
+        return m_xtream.getSeriesInfo(source.profile.serverUrl, source.profile.username, passwordOf(source), series,
+                                      userAgentOf(source));
     return Futures::failed<SeriesDetails>(UnknownApiException(AppMessages::seriesNeedXtream()));
 }
 

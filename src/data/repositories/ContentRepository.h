@@ -56,7 +56,7 @@ public:
     bool hasCachedPlaylist(const QString &accountId) const { return m_playlists.contains(accountId); }
 
     // Downloads and parses a playlist without keeping it (an account check), with progress.
-    QFuture<Playlist> fetchPlaylist(const QString &url);
+    QFuture<Playlist> fetchPlaylist(const QString &url, const QString &userAgent = {});
     // The playlist an account check just downloaded from `url`, for the account that is or
     // becomes the active one: it replaces what is cached for the account, and the account's next
     // playlist call uses it without the network (when the account still has that URL). One is

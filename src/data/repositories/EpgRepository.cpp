@@ -10,5 +10,6 @@ QFuture<std::vector<EpgProgram>> EpgRepository::getShortEpg(const ActiveSource &
     if (!source.isXtream())
         return Futures::ready(std::vector<EpgProgram>());
     return m_xtream.getShortEpg(source.profile.serverUrl, source.profile.username,
-                                source.password.value_or(QString()), streamId);
+                                source.password.value_or(QString()), streamId,
+                                source.profile.userAgent.value_or(QString()));
 }

@@ -277,12 +277,13 @@ bool M3uService::isAcceptableUrl(const QString &url)
 }
 
 template <typename Parsed, typename Parse>
-QFuture<Parsed> M3uService::fetchWith(const QString &url, ApiClient::Progress progress, Parse parse) const
+QFuture<Parsed> M3uService::fetchWith(const QString &url, ApiClient::Progress progress, const QString &userAgent,
+                                      Parse parse) const
 {
     if (!isAcceptableUrl(url))
         return Futures::failed<Parsed>(ParseException(AppMessages::invalidPlaylistUrl()));
     const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
-    return m_api->getBody(parsed, m_timeout, std::move(progress))
+    return m_api->getBody(parsed, m_timeout, std::move(progress), userAgent)
         .then(QtFuture::Launch::Async, [parse](QFuture<HttpBody> downloaded) {
             // Taken, not copied: the body's bytes go with `utf8` once parsed, not with the future.
             QByteArray utf8 = Futures::takeResult(downloaded).toUtf8();
@@ -292,14 +293,15 @@ QFuture<Parsed> M3uService::fetchWith(const QString &url, ApiClient::Progress pr
         });
 }
 
-QFuture<std::vector<M3uEntry>> M3uService::fetchAndParse(const QString &url) const
+QFuture<std::vector<M3uEntry>> M3uService::fetchAndParse(const QString &url, const QString &userAgent) const
 {
-    return fetchWith<std::vector<M3uEntry>>(url, {}, [](QByteArrayView utf8) { return parseUtf8(utf8); });
+    return fetchWith<std::vector<M3uEntry>>(url, {}, userAgent, [](QByteArrayView utf8) { return parseUtf8(utf8); });
 }
 
-QFuture<M3uService::Playlist> M3uService::fetchPlaylist(const QString &url, ApiClient::Progress progress) const
+QFuture<M3uService::Playlist> M3uService::fetchPlaylist(const QString &url, ApiClient::Progress progress,
+                                                        const QString &userAgent) const
 {
-    return fetchWith<Playlist>(url, std::move(progress), [](QByteArrayView utf8) {
+    return fetchWith<Playlist>(url, std::move(progress), userAgent, [](QByteArrayView utf8) {
         return std::make_shared<const std::vector<M3uEntry>>(parseUtf8(utf8));
     });
 }

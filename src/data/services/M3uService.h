@@ -28,10 +28,12 @@ public:
     // Refuses a URL that is not absolute (scheme, no fragment) with ParseException before any
     // request; download failures are those of ApiClient. Parsing runs on a worker and the future
     // finishes there (take big lists with Futures::takeResult(), never QFuture::takeResult()).
-    QFuture<std::vector<M3uEntry>> fetchAndParse(const QString &url) const;
+    // `userAgent`: the account's own, empty for "Telvora/1.0".
+    QFuture<std::vector<M3uEntry>> fetchAndParse(const QString &url, const QString &userAgent = {}) const;
     // fetchAndParse yielding the entries ready to share, reporting the download as it arrives
     // (on the UI thread). The body is freed as soon as it is parsed.
-    QFuture<Playlist> fetchPlaylist(const QString &url, ApiClient::Progress progress = {}) const;
+    QFuture<Playlist> fetchPlaylist(const QString &url, ApiClient::Progress progress = {},
+                                    const QString &userAgent = {}) const;
 
     static std::vector<M3uEntry> parse(const QString &text);
     // The same parser over UTF-8 bytes: what fetchAndParse runs on a downloaded body.
@@ -42,7 +44,8 @@ public:
 
 private:
     template <typename Parsed, typename Parse>
-    QFuture<Parsed> fetchWith(const QString &url, ApiClient::Progress progress, Parse parse) const;
+    QFuture<Parsed> fetchWith(const QString &url, ApiClient::Progress progress, const QString &userAgent,
+                              Parse parse) const;
 
     ApiClient *m_api;
     std::unique_ptr<ApiClient> m_ownedApi;

@@ -295,81 +295,81 @@ QString XtreamService::categoriesAction(ContentKind kind)
 }
 
 QFuture<XtreamAuthInfo> XtreamService::authenticate(const QString &serverUrl, const QString &username,
-                                                    const QString &password) const
+                                                    const QString &password, const QString &userAgent) const
 {
-    return m_api->getJson(apiUrl(serverUrl, username, password), m_timeouts.standard)
+    return m_api->getJson(apiUrl(serverUrl, username, password), m_timeouts.standard, userAgent)
         .then([](const SafeParse::Document &document) { return XtreamReplies::signIn(document.root()); });
 }
 
 QFuture<std::vector<Category>> XtreamService::getCategories(const QString &serverUrl, const QString &username,
-                                                            const QString &password, ContentKind kind) const
+                                                            const QString &password, ContentKind kind, const QString &userAgent) const
 {
     const QUrl url = apiUrl(serverUrl, username, password, {{QStringLiteral("action"), categoriesAction(kind)}});
-    return m_api->getBody(url, m_timeouts.list).then(QtFuture::Launch::Async, [kind](const HttpBody &reply) {
+    return m_api->getBody(url, m_timeouts.list, {}, userAgent).then(QtFuture::Launch::Async, [kind](const HttpBody &reply) {
         return XtreamLists::categories(reply, kind);
     });
 }
 
 QFuture<std::vector<LiveChannel>> XtreamService::getLiveStreams(const QString &serverUrl, const QString &username,
                                                                 const QString &password,
-                                                                const std::optional<QString> &categoryId) const
+                                                                const std::optional<QString> &categoryId, const QString &userAgent) const
 {
     const QUrl url = apiUrl(serverUrl, username, password, listParams(QStringLiteral("get_live_streams"), categoryId));
-    return m_api->getBody(url, m_timeouts.list).then(QtFuture::Launch::Async, [](const HttpBody &reply) {
+    return m_api->getBody(url, m_timeouts.list, {}, userAgent).then(QtFuture::Launch::Async, [](const HttpBody &reply) {
         return XtreamLists::liveStreams(reply);
     });
 }
 
 QFuture<std::vector<VodItem>> XtreamService::getVodStreams(const QString &serverUrl, const QString &username,
                                                            const QString &password,
-                                                           const std::optional<QString> &categoryId) const
+                                                           const std::optional<QString> &categoryId, const QString &userAgent) const
 {
     const QUrl url = apiUrl(serverUrl, username, password, listParams(QStringLiteral("get_vod_streams"), categoryId));
-    return m_api->getBody(url, m_timeouts.list).then(QtFuture::Launch::Async, [](const HttpBody &reply) {
+    return m_api->getBody(url, m_timeouts.list, {}, userAgent).then(QtFuture::Launch::Async, [](const HttpBody &reply) {
         return XtreamLists::vodStreams(reply);
     });
 }
 
 QFuture<std::vector<SeriesItem>> XtreamService::getSeries(const QString &serverUrl, const QString &username,
                                                           const QString &password,
-                                                          const std::optional<QString> &categoryId) const
+                                                          const std::optional<QString> &categoryId, const QString &userAgent) const
 {
     const QUrl url = apiUrl(serverUrl, username, password, listParams(QStringLiteral("get_series"), categoryId));
-    return m_api->getBody(url, m_timeouts.list).then(QtFuture::Launch::Async, [](const HttpBody &reply) {
+    return m_api->getBody(url, m_timeouts.list, {}, userAgent).then(QtFuture::Launch::Async, [](const HttpBody &reply) {
         return XtreamLists::series(reply);
     });
 }
 
 QFuture<VodDetails> XtreamService::getVodInfo(const QString &serverUrl, const QString &username,
-                                              const QString &password, const VodItem &item) const
+                                              const QString &password, const VodItem &item, const QString &userAgent) const
 {
     const QUrl url = apiUrl(serverUrl, username, password,
                             {{QStringLiteral("action"), QStringLiteral("get_vod_info")},
                              {QStringLiteral("vod_id"), item.streamId}});
-    return m_api->getJson(url, m_timeouts.standard).then([item](const SafeParse::Document &document) {
+    return m_api->getJson(url, m_timeouts.standard, userAgent).then([item](const SafeParse::Document &document) {
         return XtreamReplies::movieDetails(document.root(), item);
     });
 }
 
 QFuture<SeriesDetails> XtreamService::getSeriesInfo(const QString &serverUrl, const QString &username,
-                                                    const QString &password, const SeriesItem &series) const
+                                                    const QString &password, const SeriesItem &series, const QString &userAgent) const
 {
     const QUrl url = apiUrl(serverUrl, username, password,
                             {{QStringLiteral("action"), QStringLiteral("get_series_info")},
                              {QStringLiteral("series_id"), series.seriesId}});
-    return m_api->getJson(url, m_timeouts.standard).then([series](const SafeParse::Document &document) {
+    return m_api->getJson(url, m_timeouts.standard, userAgent).then([series](const SafeParse::Document &document) {
         return XtreamReplies::seriesDetails(document.root(), series);
     });
 }
 
 QFuture<std::vector<EpgProgram>> XtreamService::getShortEpg(const QString &serverUrl, const QString &username,
-                                                            const QString &password, const QString &streamId) const
+                                                            const QString &password, const QString &streamId, const QString &userAgent) const
 {
     const QUrl url = apiUrl(serverUrl, username, password,
                             {{QStringLiteral("action"), QStringLiteral("get_short_epg")},
                              {QStringLiteral("stream_id"), streamId},
                              {QStringLiteral("limit"), QStringLiteral("6")}});
-    return m_api->getJson(url, m_timeouts.standard)
+    return m_api->getJson(url, m_timeouts.standard, userAgent)
         .then([](const SafeParse::Document &document) {
             return XtreamReplies::shortEpg(document.root(), QDateTime::currentDateTime());
         })

@@ -51,32 +51,41 @@ public:
     XtreamService(const XtreamService &) = delete;
     XtreamService &operator=(const XtreamService &) = delete;
 
+    // `userAgent` (each call's last argument): the account's own, empty for "Telvora/1.0".
     QFuture<XtreamAuthInfo> authenticate(const QString &serverUrl, const QString &username,
-                                         const QString &password) const;
+                                         const QString &password,
+        const QString &userAgent = {}) const;
 
     QFuture<std::vector<Category>> getCategories(const QString &serverUrl, const QString &username,
-                                                 const QString &password, ContentKind kind) const;
+                                                 const QString &password, ContentKind kind,
+        const QString &userAgent = {}) const;
     QFuture<std::vector<LiveChannel>> getLiveStreams(const QString &serverUrl, const QString &username,
                                                      const QString &password,
-                                                     const std::optional<QString> &categoryId = std::nullopt) const;
+                                                     const std::optional<QString> &categoryId = std::nullopt,
+        const QString &userAgent = {}) const;
     QFuture<std::vector<VodItem>> getVodStreams(const QString &serverUrl, const QString &username,
                                                 const QString &password,
-                                                const std::optional<QString> &categoryId = std::nullopt) const;
+                                                const std::optional<QString> &categoryId = std::nullopt,
+        const QString &userAgent = {}) const;
     QFuture<std::vector<SeriesItem>> getSeries(const QString &serverUrl, const QString &username,
                                                const QString &password,
-                                               const std::optional<QString> &categoryId = std::nullopt) const;
+                                               const std::optional<QString> &categoryId = std::nullopt,
+        const QString &userAgent = {}) const;
 
     // Detail replies that are not JSON objects fail with ParseException; a reply part of the wrong
     // JSON type fails with ReplyShapeError (not an AppException).
     QFuture<VodDetails> getVodInfo(const QString &serverUrl, const QString &username,
-                                   const QString &password, const VodItem &item) const;
+                                   const QString &password, const VodItem &item,
+        const QString &userAgent = {}) const;
     QFuture<SeriesDetails> getSeriesInfo(const QString &serverUrl, const QString &username,
-                                         const QString &password, const SeriesItem &series) const;
+                                         const QString &password, const SeriesItem &series,
+        const QString &userAgent = {}) const;
 
     // The next few programmes of a channel ("limit" 6). Every AppException of the request gives
     // the empty list: a channel without a guide is normal.
     QFuture<std::vector<EpgProgram>> getShortEpg(const QString &serverUrl, const QString &username,
-                                                 const QString &password, const QString &streamId) const;
+                                                 const QString &password, const QString &streamId,
+        const QString &userAgent = {}) const;
 
     // Stream addresses; the credentials go in as they are, without percent-encoding.
     static QString liveStreamUrl(const QString &serverUrl, const QString &username, const QString &password,

@@ -49,6 +49,11 @@ QString LoginForm::m3uUrl(const QString &value)
     return Validators::m3uUrl(value).value_or(QString());
 }
 
+QString LoginForm::userAgent(const QString &value)
+{
+    return Validators::userAgent(value).value_or(QString());
+}
+
 QString LoginForm::signInFailureText(const std::exception_ptr &error)
 {
     return signInErrorText(error);
@@ -103,7 +108,7 @@ void LoginForm::loadPassword(const QString &profileId)
 }
 
 void LoginForm::saveXtream(const QString &profileId, const QString &name, const QString &password,
-                           const QString &serverUrl, const QString &username)
+                           const QString &serverUrl, const QString &username, const QString &userAgent)
 {
     AppContainer *app = container();
     const Profile *profile = app ? app->profiles().find(profileId) : nullptr;
@@ -113,13 +118,14 @@ void LoginForm::saveXtream(const QString &profileId, const QString &name, const 
     }
     const Profile existing = *profile;
     try {
-        finishSave(app->activeSource().updateXtreamProfile(existing, name, password, serverUrl, username));
+        finishSave(app->activeSource().updateXtreamProfile(existing, name, password, serverUrl, username, userAgent));
     } catch (...) {
         finishSave(Futures::failed<void>(std::current_exception()));
     }
 }
 
-void LoginForm::saveM3u(const QString &profileId, const QString &epgUrl, const QString &m3uUrl, const QString &name)
+void LoginForm::saveM3u(const QString &profileId, const QString &epgUrl, const QString &m3uUrl, const QString &name,
+                        const QString &userAgent)
 {
     AppContainer *app = container();
     const Profile *profile = app ? app->profiles().find(profileId) : nullptr;
@@ -129,7 +135,7 @@ void LoginForm::saveM3u(const QString &profileId, const QString &epgUrl, const Q
     }
     const Profile existing = *profile;
     try {
-        finishSave(app->activeSource().updateM3uProfile(optionalText(epgUrl), existing, m3uUrl, name));
+        finishSave(app->activeSource().updateM3uProfile(optionalText(epgUrl), existing, m3uUrl, name, userAgent));
     } catch (...) {
         finishSave(Futures::failed<void>(std::current_exception()));
     }

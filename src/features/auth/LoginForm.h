@@ -28,6 +28,7 @@ public:
     Q_INVOKABLE static QString requiredField(const QString &value, const QString &label);
     Q_INVOKABLE static QString serverUrl(const QString &value);
     Q_INVOKABLE static QString m3uUrl(const QString &value);
+    Q_INVOKABLE static QString userAgent(const QString &value);
 
     // What a failed sign-in or switch shows: the error's own sentence for the program's error
     // kinds, a general sentence otherwise; empty when the active source holds no error.
@@ -40,9 +41,9 @@ public:
     // Saves an edited account; `saveFinished` brings an empty text on success or the sentence
     // to show.
     Q_INVOKABLE void saveXtream(const QString &profileId, const QString &name, const QString &password,
-                                const QString &serverUrl, const QString &username);
+                                const QString &serverUrl, const QString &username, const QString &userAgent = {});
     Q_INVOKABLE void saveM3u(const QString &profileId, const QString &epgUrl, const QString &m3uUrl,
-                             const QString &name);
+                             const QString &name, const QString &userAgent = {});
 
     // Asks the platform for its on-screen keyboard (nothing happens where there is none).
     Q_INVOKABLE void requestKeyboard();

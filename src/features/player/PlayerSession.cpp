@@ -54,12 +54,6 @@ std::optional<PlayerTrack::Type> trackType(const QString &name)
     return std::nullopt;
 }
 
-// What the stream is opened with: the headers its playlist names for it.
-StreamHeaders streamHeaders(const PlayerRequest &request)
-{
-    return request.headers;
-}
-
 } // namespace
 
 // One bounded wait of an open: ends when its condition holds after an engine event, or when
@@ -307,13 +301,14 @@ void PlayerSession::openMedia(const PlayerRequest &request)
     if (m_closed || !m_engine)
         return;
 
+    const StreamHeaders headers = streamHeadersFor(request, m_activeSource ? m_activeSource->current() : nullptr);
     // An error ends a wait: libmpv's own text is already on screen and stays there.
     auto openedOrFailed = [this] { return m_errorMessage.has_value() || streamHasOpened(); };
 
     if (request.startPositionSeconds > 0) {
         const qint64 target = request.startPositionSeconds * kMicrosPerSecond;
         qCDebug(lcPlayerSession).noquote() << QStringLiteral("[RESUME] requested target=%1s").arg(wholeSeconds(target));
-        m_engine->open(request.streamUrl, streamHeaders(request), target, false);
+        m_engine->open(request.streamUrl, headers, target, false);
         // The open deadline covers the open itself, which the engine takes once it is ready;
         // from then on the stream has the whole duration wait to load and say how long it is,
         // so a slow server ends in the slow-resume text rather than the time-out.
@@ -332,7 +327,7 @@ void PlayerSession::openMedia(const PlayerRequest &request)
         return;
     }
 
-    m_engine->open(request.streamUrl, streamHeaders(request), std::nullopt, true);
+    m_engine->open(request.streamUrl, headers, std::nullopt, true);
     waitFor(generation, m_timings.openDeadlineMs, openedOrFailed, [this](bool reached) {
         if (!reached)
             setError(timeoutText());
@@ -535,6 +530,13 @@ void PlayerSession::stepChannel(int delta)
     const qint64 count = qint64(channels->size());
     const qint64 next = ((qint64(found - channels->begin()) + delta) % count + count) % count;
     switchChannel((*channels)[size_t(next)], channels);
+}
+
+StreamHeaders PlayerSession::streamHeadersFor(const PlayerRequest &request, const ActiveSource *source)
+{
+    if (request.headers.has(StreamHeaders::UserAgent) || !source || !source->profile.userAgent)
+        return request.headers;
+    return request.headers.with(StreamHeaders::UserAgent, *source->profile.userAgent);
 }
 
 void PlayerSession::switchChannel(const LiveChannel &channel, const PlayerRequest::Channels &channels)

@@ -3,6 +3,8 @@
 #include "data/models/PlayerRequest.h"
 #include "data/models/PlayerSettings.h"
 
+struct ActiveSource;
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -110,6 +112,9 @@ public:
     // extras (Space, F, M) for keys the remote map leaves alone.
     static KeyAction keyActionFor(const KeyState &state, int key, bool autoRepeat);
     static bool isSelectKey(int key);
+    // What a stream is opened with: the headers its playlist names for it, and the account's
+    // own user agent where the playlist names none.
+    static StreamHeaders streamHeadersFor(const PlayerRequest &request, const ActiveSource *source);
 
     // The engine for a buffer size in bytes; the session owns what it returns.
     using EngineFactory = std::function<PlayerEngine *(qint64 bufferBytes, QObject *parent)>;

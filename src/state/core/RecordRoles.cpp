@@ -145,6 +145,7 @@ const Field<Profile> kProfile[] = {
     {"lastUsedAt", [](const Profile &r) { return opt(r.lastUsedAt); }},
     {"avatarColorHex", [](const Profile &r) { return opt(r.avatarColorHex); }},
     {"expiresAt", [](const Profile &r) { return opt(r.expiresAt); }},
+    {"userAgent", [](const Profile &r) { return opt(r.userAgent); }},
     {"isXtream", [](const Profile &r) { return QVariant(r.isXtream()); }},
 };
 

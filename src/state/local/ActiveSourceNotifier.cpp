@@ -120,15 +120,15 @@ void ActiveSourceNotifier::finishSignIn(std::exception_ptr error, std::optional<
 }
 
 QFuture<void> ActiveSourceNotifier::loginXtream(const QString &name, const QString &password, const QString &serverUrl,
-                                                const QString &username)
+                                                const QString &username, const QString &userAgent)
 {
-    return signIn([=, this] { return m_auth.addXtreamProfile(name, password, serverUrl, username); });
+    return signIn([=, this] { return m_auth.addXtreamProfile(name, password, serverUrl, username, userAgent); });
 }
 
 QFuture<void> ActiveSourceNotifier::loginM3u(const std::optional<QString> &epgUrl, const QString &m3uUrl,
-                                             const QString &name)
+                                             const QString &name, const QString &userAgent)
 {
-    return signIn([=, this] { return m_auth.addM3uProfile(epgUrl, m3uUrl, name); });
+    return signIn([=, this] { return m_auth.addM3uProfile(epgUrl, m3uUrl, name, userAgent); });
 }
 
 QFuture<void> ActiveSourceNotifier::switchTo(const Profile &profile)
@@ -151,10 +151,10 @@ QFuture<void> ActiveSourceNotifier::switchTo(const Profile &profile)
 
 QFuture<void> ActiveSourceNotifier::updateXtreamProfile(const Profile &existing, const QString &name,
                                                         const QString &password, const QString &serverUrl,
-                                                        const QString &username)
+                                                        const QString &username, const QString &userAgent)
 {
     const QString id = existing.id;
-    return m_auth.updateXtreamProfile(existing, name, password, serverUrl, username)
+    return m_auth.updateXtreamProfile(existing, name, password, serverUrl, username, userAgent)
         .then(this,
               [this, id](QFuture<Profile> updated) {
                   const Profile profile = Futures::takeResult(updated);
@@ -169,10 +169,11 @@ QFuture<void> ActiveSourceNotifier::updateXtreamProfile(const Profile &existing,
 }
 
 QFuture<void> ActiveSourceNotifier::updateM3uProfile(const std::optional<QString> &epgUrl, const Profile &existing,
-                                                     const QString &m3uUrl, const QString &name)
+                                                     const QString &m3uUrl, const QString &name,
+                                                     const QString &userAgent)
 {
     const QString id = existing.id;
-    return m_auth.updateM3uProfile(epgUrl, existing, m3uUrl, name)
+    return m_auth.updateM3uProfile(epgUrl, existing, m3uUrl, name, userAgent)
         .then(this,
               [this, id](QFuture<Profile> updated) {
                   const Profile profile = Futures::takeResult(updated);
@@ -221,14 +222,15 @@ void ActiveSourceNotifier::report(const QString &operation, QFuture<void> future
 }
 
 void ActiveSourceNotifier::requestLoginXtream(const QString &name, const QString &password, const QString &serverUrl,
-                                              const QString &username)
+                                              const QString &username, const QString &userAgent)
 {
-    report(QStringLiteral("login"), loginXtream(name, password, serverUrl, username));
+    report(QStringLiteral("login"), loginXtream(name, password, serverUrl, username, userAgent));
 }
 
-void ActiveSourceNotifier::requestLoginM3u(const QString &epgUrl, const QString &m3uUrl, const QString &name)
+void ActiveSourceNotifier::requestLoginM3u(const QString &epgUrl, const QString &m3uUrl, const QString &name,
+                                           const QString &userAgent)
 {
-    report(QStringLiteral("login"), loginM3u(optionalText(epgUrl.trimmed()), m3uUrl, name));
+    report(QStringLiteral("login"), loginM3u(optionalText(epgUrl.trimmed()), m3uUrl, name, userAgent));
 }
 
 void ActiveSourceNotifier::requestSwitchTo(const QString &profileId)
@@ -238,17 +240,19 @@ void ActiveSourceNotifier::requestSwitchTo(const QString &profileId)
 }
 
 void ActiveSourceNotifier::requestUpdateXtream(const QString &profileId, const QString &name, const QString &password,
-                                               const QString &serverUrl, const QString &username)
+                                               const QString &serverUrl, const QString &username,
+                                               const QString &userAgent)
 {
     if (const auto profile = savedProfile(profileId))
-        report(QStringLiteral("update"), updateXtreamProfile(*profile, name, password, serverUrl, username));
+        report(QStringLiteral("update"), updateXtreamProfile(*profile, name, password, serverUrl, username, userAgent));
 }
 
 void ActiveSourceNotifier::requestUpdateM3u(const QString &profileId, const QString &epgUrl, const QString &m3uUrl,
-                                            const QString &name)
+                                            const QString &name, const QString &userAgent)
 {
     if (const auto profile = savedProfile(profileId))
-        report(QStringLiteral("update"), updateM3uProfile(optionalText(epgUrl.trimmed()), *profile, m3uUrl, name));
+        report(QStringLiteral("update"),
+               updateM3uProfile(optionalText(epgUrl.trimmed()), *profile, m3uUrl, name, userAgent));
 }
 
 void ActiveSourceNotifier::requestDelete(const QString &profileId)

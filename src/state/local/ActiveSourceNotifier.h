@@ -48,27 +48,32 @@ public:
     bool isM3u() const { return current() && current()->isM3u(); }
 
     // Sign-in and switch never fail towards the caller: their errors become the error state.
+    // `userAgent` (each account operation's last argument): the account's own, empty for none.
     QFuture<void> loginXtream(const QString &name, const QString &password, const QString &serverUrl,
-                              const QString &username);
-    QFuture<void> loginM3u(const std::optional<QString> &epgUrl, const QString &m3uUrl, const QString &name);
+                              const QString &username, const QString &userAgent = {});
+    QFuture<void> loginM3u(const std::optional<QString> &epgUrl, const QString &m3uUrl, const QString &name,
+                           const QString &userAgent = {});
     QFuture<void> switchTo(const Profile &profile);
     // Updates, delete and sign-out let their errors reach the caller and leave the state as it was.
     QFuture<void> updateXtreamProfile(const Profile &existing, const QString &name, const QString &password,
-                                      const QString &serverUrl, const QString &username);
+                                      const QString &serverUrl, const QString &username,
+                                      const QString &userAgent = {});
     QFuture<void> updateM3uProfile(const std::optional<QString> &epgUrl, const Profile &existing,
-                                   const QString &m3uUrl, const QString &name);
+                                   const QString &m3uUrl, const QString &name, const QString &userAgent = {});
     QFuture<void> deleteProfile(const Profile &profile);
     QFuture<void> signOut();
 
     // QML forms. Each reports through `operationFinished` with the error text (empty on success).
     Q_INVOKABLE void requestLoginXtream(const QString &name, const QString &password, const QString &serverUrl,
-                                        const QString &username);
-    Q_INVOKABLE void requestLoginM3u(const QString &epgUrl, const QString &m3uUrl, const QString &name);
+                                        const QString &username, const QString &userAgent = {});
+    Q_INVOKABLE void requestLoginM3u(const QString &epgUrl, const QString &m3uUrl, const QString &name,
+                                     const QString &userAgent = {});
     Q_INVOKABLE void requestSwitchTo(const QString &profileId);
     Q_INVOKABLE void requestUpdateXtream(const QString &profileId, const QString &name, const QString &password,
-                                         const QString &serverUrl, const QString &username);
+                                         const QString &serverUrl, const QString &username,
+                                         const QString &userAgent = {});
     Q_INVOKABLE void requestUpdateM3u(const QString &profileId, const QString &epgUrl, const QString &m3uUrl,
-                                      const QString &name);
+                                      const QString &name, const QString &userAgent = {});
     Q_INVOKABLE void requestDelete(const QString &profileId);
     Q_INVOKABLE void requestSignOut();
 

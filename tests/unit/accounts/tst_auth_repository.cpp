@@ -354,6 +354,35 @@ private slots:
         QCOMPARE(passwordOf(id), std::optional<QString>(kPassword));
     }
 
+    // The agent typed in the form is the account's from its first request on, and an edit
+    // changes or removes it.
+    void accountUserAgentIsStoredAndSent()
+    {
+        const auto xtream = outcome(m_repo->addXtreamProfile(QStringLiteral("Home"), kPassword, base(),
+                                                             QStringLiteral("alice"), QStringLiteral("  Kodi/20.2  ")));
+        QVERIFY(xtream);
+        QCOMPARE(xtream->userAgent, std::optional<QString>(QStringLiteral("Kodi/20.2")));
+        QCOMPARE(m_server.requests().last().header("User-Agent"), QByteArray("Kodi/20.2"));
+        QCOMPARE(m_storage->getProfiles().front().userAgent, xtream->userAgent);
+
+        const auto playlistAccount = outcome(m_repo->addM3uProfile(std::nullopt, playlist("list.m3u"), QString(),
+                                                                   QStringLiteral("VLC/3.0 (Linux, X11)")));
+        QVERIFY(playlistAccount);
+        QCOMPARE(m_server.requests().last().path(), QByteArray("/list.m3u"));
+        QCOMPARE(m_server.requests().last().header("User-Agent"), QByteArray("VLC/3.0 (Linux, X11)"));
+
+        const auto cleared = outcome(m_repo->updateM3uProfile(std::nullopt, *playlistAccount, playlist("list.m3u"),
+                                                              QString(), QStringLiteral("   ")));
+        QVERIFY(cleared);
+        QCOMPARE(cleared->userAgent, std::optional<QString>());
+        QCOMPARE(m_server.requests().last().header("User-Agent"), QByteArray("Telvora/1.0"));
+        const auto changed = outcome(m_repo->updateXtreamProfile(*xtream, QStringLiteral("Home"), kPassword, base(),
+                                                                 QStringLiteral("alice"), QStringLiteral("Other/1")));
+        QVERIFY(changed);
+        QCOMPARE(changed->userAgent, std::optional<QString>(QStringLiteral("Other/1")));
+        QCOMPARE(m_server.requests().last().header("User-Agent"), QByteArray("Other/1"));
+    }
+
     void addPlaylistAccount_data()
     {
         QTest::addColumn<QString>("name");

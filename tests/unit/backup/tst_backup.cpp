@@ -215,6 +215,49 @@ private slots:
         QCOMPARE(withoutTime(exportOf(target)), withoutTime(text));
     }
 
+    // An account's own user agent and a favorite's stream headers go into the file and come back;
+    // a file written before either existed (the fixture) still imports, without them.
+    void userAgentAndStreamHeadersTravel()
+    {
+        Installation source;
+        Profile playlist;
+        playlist.id = idPlaylist;
+        playlist.name = QStringLiteral("Protected");
+        playlist.sourceTypeIndex = 1;
+        playlist.m3uUrl = QStringLiteral("https://example.com/playlist.m3u8");
+        playlist.createdAt = at(2026, 2, 1, 12);
+        playlist.userAgent = QStringLiteral("Kodi/20.2 (X11, Linux)");
+        source.storage->saveProfile(playlist);
+        MediaRef channel = ref("m3u_3", ContentKind::Live, "Referrer only");
+        channel.directUrl = QStringLiteral("https://cdn.example.com/3.m3u8");
+        channel.headers = StreamHeaders().with(StreamHeaders::Referer, QStringLiteral("https://site.example/"));
+        source.storage->addFavorite(channel);
+        const QString text = exportOf(source);
+        QVERIFY(text.contains(QLatin1String("\"userAgent\": \"Kodi/20.2 (X11, Linux)\"")));
+
+        Installation target;
+        QVERIFY(outcome(target.backup->importFromJsonString(text)));
+        QCOMPARE(target.storage->getProfiles(), std::vector<Profile>{playlist});
+        QCOMPARE(target.storage->getFavorites().front().headers, channel.headers);
+
+        // A hand-edited file cannot put a line break into the requests of an account.
+        QString hostile = text;
+        hostile.replace(QLatin1String("Kodi/20.2 (X11, Linux)"), QLatin1String("Kodi\\r\\nX-Evil: 1"));
+        Installation edited;
+        QVERIFY(outcome(edited.backup->importFromJsonString(hostile)));
+        QCOMPARE(edited.storage->getProfiles().front().userAgent, std::optional<QString>());
+
+        QFile fixture(QStringLiteral(BACKUP_FIXTURES "/export.json"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        Installation old;
+        QVERIFY(outcome(old.backup->importFromJsonString(QString::fromUtf8(fixture.readAll()))));
+        QCOMPARE(old.storage->getProfiles().size(), size_t(4));
+        for (const Profile &p : old.storage->getProfiles())
+            QCOMPARE(p.userAgent, std::optional<QString>());
+        for (const MediaRef &r : old.storage->getFavorites())
+            QVERIFY(r.headers.isEmpty());
+    }
+
     void importingTwiceEqualsImportingOnce()
     {
         Installation source;

@@ -161,6 +161,8 @@ class TestGuideRepository : public QObject {
 private Q_SLOTS:
     void downloadsAndReadsTheAccountsGuide_data();
     void downloadsAndReadsTheAccountsGuide();
+    void everyRequestCarriesTheAccountsUserAgent_data();
+    void everyRequestCarriesTheAccountsUserAgent();
     void keptGuideIsReusedWithoutARequest();
     void keptGuideAgeDecidesADownload_data();
     void keptGuideAgeDecidesADownload();
@@ -210,6 +212,37 @@ void TestGuideRepository::downloadsAndReadsTheAccountsGuide()
     QCOMPARE(files.size(), 1);
     QVERIFY(!files.first().contains(QStringLiteral("viewer")));
     QVERIFY(!files.first().contains(source.profile.id));
+}
+
+void TestGuideRepository::everyRequestCarriesTheAccountsUserAgent_data()
+{
+    QTest::addColumn<bool>("xtream");
+    QTest::addColumn<QString>("userAgent"); // null: the account has none
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("playlist account with its own") << false << QStringLiteral("Kodi/20.2 (X11, Linux)")
+                                                   << QByteArray("Kodi/20.2 (X11, Linux)");
+    QTest::newRow("Xtream account with its own") << true << QStringLiteral("VLC/3.0.18 LibVLC/3.0.18")
+                                                 << QByteArray("VLC/3.0.18 LibVLC/3.0.18");
+    QTest::newRow("without one") << true << QString() << QByteArray("Telvora/1.0");
+}
+
+// The playlist or channel list and the guide download of an account all go out with its agent.
+void TestGuideRepository::everyRequestCarriesTheAccountsUserAgent()
+{
+    QFETCH(bool, xtream);
+    QFETCH(QString, userAgent);
+    QFETCH(QByteArray, sent);
+    Fixture f;
+    ActiveSource source = xtream ? f.panel() : f.playlist();
+    if (!userAgent.isNull())
+        source.profile.userAgent = userAgent;
+    QVERIFY(f.get(source));
+    const auto requests = f.server.requests();
+    QCOMPARE(requests.size(), 2); // the channels, then the guide
+    for (const auto &request : requests) {
+        QCOMPARE(request.headerCount("User-Agent"), 1);
+        QCOMPARE(request.header("User-Agent"), sent);
+    }
 }
 
 void TestGuideRepository::keptGuideIsReusedWithoutARequest()

@@ -7,6 +7,7 @@
 #include "ScriptedEngine.h"
 #include "StateFixture.h"
 #include "state/local/ActiveSourceNotifier.h"
+#include "data/models/ActiveSource.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -217,6 +218,47 @@ private Q_SLOTS:
         }
         QVERIFY2(h.engine->opens.last().url.contains(QStringLiteral("/") + afterTwoPresses + QStringLiteral(".")),
                  qPrintable(h.engine->opens.last().url));
+    }
+
+    // The playlist's headers go to the engine with the stream; the account's own user agent
+    // fills in only where the playlist names none.
+    void streamHeaders_data()
+    {
+        QTest::addColumn<QVariantMap>("channel");
+        QTest::addColumn<QString>("accountAgent"); // null: none
+        QTest::addColumn<QVariantMap>("opened");
+        const QVariantMap referrer{{"Referer", "https://site.example/"}};
+        QTest::newRow("channel headers only") << referrer << QString() << referrer;
+        QTest::newRow("account agent added")
+            << referrer << QStringLiteral("Kodi/20.2")
+            << QVariantMap{{"Referer", "https://site.example/"}, {"User-Agent", "Kodi/20.2"}};
+        QTest::newRow("the channel's agent wins")
+            << QVariantMap{{"User-Agent", "Channel/1"}} << QStringLiteral("Kodi/20.2")
+            << QVariantMap{{"User-Agent", "Channel/1"}};
+        QTest::newRow("account agent alone") << QVariantMap{} << QStringLiteral("Kodi/20.2")
+                                             << QVariantMap{{"User-Agent", "Kodi/20.2"}};
+        QTest::newRow("nothing: libmpv's defaults") << QVariantMap{} << QString() << QVariantMap{};
+    }
+
+    void streamHeaders()
+    {
+        QFETCH(QVariantMap, channel);
+        QFETCH(QString, accountAgent);
+        QFETCH(QVariantMap, opened);
+        PlayerRequest request;
+        request.kind = ContentKind::Live;
+        request.streamUrl = QStringLiteral("http://h/1.m3u8");
+        request.headers = StreamHeaders::fromMap(channel);
+        ActiveSource source;
+        source.profile.sourceTypeIndex = 1;
+        if (!accountAgent.isNull())
+            source.profile.userAgent = accountAgent;
+        QCOMPARE(PlayerSession::streamHeadersFor(request, &source).toMap(), opened);
+
+        // Without an account (a test harness) the request's own headers reach the engine.
+        Harness h;
+        QVERIFY(h.start(request));
+        QCOMPARE(h.engine->opens.last().headers, request.headers);
     }
 
     void aSingleChannelIsNotAListToStepThrough()

@@ -76,6 +76,25 @@ private Q_SLOTS:
         QCOMPARE(Profile::fromJson(json), p);
     }
 
+    void profileUserAgentIsOptional()
+    {
+        Profile p;
+        p.id = QStringLiteral("a");
+        p.name = QStringLiteral("n");
+        p.createdAt = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
+        p.userAgent = QStringLiteral("Kodi/20.2 (X11, Linux)");
+        QVariantMap json = p.toJson();
+        QCOMPARE(json.value(QStringLiteral("userAgent")).toString(), *p.userAgent);
+        QCOMPARE(Profile::fromJson(json), p);
+        // Saved before the field existed, or edited to hold what no request may carry.
+        json.remove(QStringLiteral("userAgent"));
+        QCOMPARE(Profile::fromJson(json).userAgent, std::optional<QString>());
+        json.insert(QStringLiteral("userAgent"), QStringLiteral("Kodi\r\nX-Evil: 1"));
+        QCOMPARE(Profile::fromJson(json).userAgent, std::optional<QString>());
+        json.insert(QStringLiteral("userAgent"), 42);
+        QCOMPARE(Profile::fromJson(json).userAgent, std::optional<QString>());
+    }
+
     void profileFromJsonRules_data()
     {
         QTest::addColumn<QVariantMap>("changes");

@@ -47,6 +47,37 @@ private slots:
         QTest::newRow("m3u: fragment") << "m3uUrl" << "http://example.com/list.m3u#top" << "" << badPlaylist;
     }
 
+    void userAgent_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("stored"); // what the account keeps; null: none
+        QTest::newRow("empty") << "" << true << QString();
+        QTest::newRow("blanks only") << "   " << true << QString();
+        QTest::newRow("typical, trimmed") << "  Mozilla/5.0 (X11; Linux x86_64, like Gecko)  " << true
+                                          << "Mozilla/5.0 (X11; Linux x86_64, like Gecko)";
+        QTest::newRow("256 characters") << QString(256, QLatin1Char('a')) << true << QString(256, QLatin1Char('a'));
+        QTest::newRow("257 characters") << QString(257, QLatin1Char('a')) << false << QString();
+        QTest::newRow("line break inside") << "Kodi/20\r\nX-Evil: 1" << false << QString();
+        QTest::newRow("tab inside") << "Kodi\t20" << false << QString();
+        QTest::newRow("DEL") << "Kodi\x7f" << false << QString();
+        QTest::newRow("not ASCII") << QString::fromUtf8("Lecteur/1.0 (é)") << false << QString();
+    }
+
+    void userAgent()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, accepted);
+        QFETCH(QString, stored);
+        const std::optional<QString> message = Validators::userAgent(value);
+        if (accepted)
+            QVERIFY2(!message, qPrintable(message.value_or(QString())));
+        else
+            QCOMPARE(message.value_or(QString()), QStringLiteral("User agent must be printable text of at most 256 characters"));
+        QCOMPARE(Validators::acceptedUserAgent(value),
+                 stored.isNull() ? std::optional<QString>() : std::optional<QString>(stored));
+    }
+
     void check()
     {
         QFETCH(QString, function);
