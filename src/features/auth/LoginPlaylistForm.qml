@@ -1,8 +1,8 @@
 import Telvora
 import QtQuick
 
-// The playlist form: its name, the M3U address and an optional guide address, then "Load
-// playlist", or "Save changes" while editing.
+// The playlist form: its name, the M3U address, an optional guide address and the account's own
+// user agent (optional), then "Load playlist", or "Save changes" while editing.
 Column {
     id: playlist
 
@@ -18,22 +18,23 @@ Column {
     readonly property alias nameField: nameField
     readonly property alias urlField: urlField
     readonly property alias epgField: epgField
+    readonly property alias userAgentField: userAgentField
     readonly property alias submitButton: submitButton
-    readonly property var fields: [nameField, urlField, epgField]
+    readonly property var fields: [nameField, urlField, epgField, userAgentField]
 
     // Just before the request goes: the screen keeps the typed texts, or shows it is saving.
     signal sending()
     signal keyboardWanted()
     signal advanced()
 
-    // Shows the address's message and focuses it when it is wrong. True when it passes.
+    // Shows each field's message; focuses the first field that is wrong. True when all pass.
     function validate() {
         urlField.errorText = checks.m3uUrl(urlField.text)
-        if (urlField.errorText.length > 0) {
-            urlField.forceActiveFocus()
-            return false
-        }
-        return true
+        userAgentField.errorText = checks.userAgent(userAgentField.text)
+        const invalid = [urlField, userAgentField].find(f => f.errorText.length > 0)
+        if (invalid)
+            invalid.forceActiveFocus()
+        return !invalid
     }
 
     // Signs in with the playlist, or saves the account being edited, once the address passes.
@@ -43,15 +44,16 @@ Column {
         const epg = epgField.text.trim()
         sending()
         if (editing)
-            checks.saveM3u(profileId, epg, urlField.text, nameField.text)
+            checks.saveM3u(profileId, epg, urlField.text, nameField.text, userAgentField.text)
         else
-            ActiveSourceState.requestLoginM3u(epg, urlField.text, nameField.text)
+            ActiveSourceState.requestLoginM3u(epg, urlField.text, nameField.text, userAgentField.text)
     }
 
     function fill(profile) {
         nameField.text = profile.name || ""
         urlField.text = profile.m3uUrl || ""
         epgField.text = profile.epgUrl || ""
+        userAgentField.text = profile.userAgent || ""
     }
 
     objectName: "m3uForm"
@@ -83,6 +85,15 @@ Column {
         inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
         onSubmit: playlist.send()
         KeyNavigation.up: urlField
+        KeyNavigation.down: userAgentField
+    }
+    Field {
+        id: userAgentField
+        objectName: "m3uUserAgent"
+        label: "User agent (optional)"
+        inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+        onSubmit: playlist.send()
+        KeyNavigation.up: epgField
         KeyNavigation.down: submitButton
     }
 
@@ -94,7 +105,7 @@ Column {
         text: playlist.editing ? "Save changes" : "Load playlist"
         busy: playlist.busy
         onClicked: playlist.send()
-        KeyNavigation.up: epgField
+        KeyNavigation.up: userAgentField
     }
 
     component Field: LoginField {

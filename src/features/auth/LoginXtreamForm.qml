@@ -2,7 +2,7 @@ import Telvora
 import QtQuick
 
 // The Xtream Codes form: profile name, server, username and password (with its show/hide eye),
-// then "Sign in", or "Save changes" while editing.
+// the account's own user agent (optional), then "Sign in", or "Save changes" while editing.
 Column {
     id: xtream
 
@@ -20,8 +20,9 @@ Column {
     readonly property alias serverField: serverField
     readonly property alias usernameField: usernameField
     readonly property alias passwordField: passwordField
+    readonly property alias userAgentField: userAgentField
     readonly property alias submitButton: submitButton
-    readonly property var fields: [nameField, serverField, usernameField, passwordField]
+    readonly property var fields: [nameField, serverField, usernameField, passwordField, userAgentField]
 
     // Just before the request goes: the screen keeps the typed texts, or shows it is saving.
     signal sending()
@@ -33,7 +34,8 @@ Column {
         serverField.errorText = checks.serverUrl(serverField.text)
         usernameField.errorText = checks.requiredField(usernameField.text, "Username")
         passwordField.errorText = checks.requiredField(passwordField.text, "Password")
-        const invalid = [serverField, usernameField, passwordField].find(f => f.errorText.length > 0)
+        userAgentField.errorText = checks.userAgent(userAgentField.text)
+        const invalid = [serverField, usernameField, passwordField, userAgentField].find(f => f.errorText.length > 0)
         if (invalid)
             invalid.forceActiveFocus()
         return !invalid
@@ -45,10 +47,11 @@ Column {
             return
         sending()
         if (editing)
-            checks.saveXtream(profileId, nameField.text, passwordField.text, serverField.text, usernameField.text)
+            checks.saveXtream(profileId, nameField.text, passwordField.text, serverField.text, usernameField.text,
+                              userAgentField.text)
         else
             ActiveSourceState.requestLoginXtream(nameField.text, passwordField.text, serverField.text,
-                                                 usernameField.text)
+                                                 usernameField.text, userAgentField.text)
     }
 
     // An account being edited; its password comes later, from the keyring.
@@ -56,6 +59,7 @@ Column {
         nameField.text = profile.name || ""
         serverField.text = profile.serverUrl || ""
         usernameField.text = profile.username || ""
+        userAgentField.text = profile.userAgent || ""
     }
 
     objectName: "xtreamForm"
@@ -99,7 +103,7 @@ Column {
         rightPadding: 16 + eyeButton.width + 4
         onSubmit: xtream.send()
         KeyNavigation.up: usernameField
-        KeyNavigation.down: submitButton
+        KeyNavigation.down: userAgentField
         KeyNavigation.right: cursorPosition === length ? eyeButton : null
 
         AppIconButton {
@@ -116,8 +120,17 @@ Column {
             onClicked: xtream.passwordHidden = !xtream.passwordHidden
             KeyNavigation.left: passwordField
             KeyNavigation.up: usernameField
-            KeyNavigation.down: submitButton
+            KeyNavigation.down: userAgentField
         }
+    }
+    Field {
+        id: userAgentField
+        objectName: "xtreamUserAgent"
+        label: "User agent (optional)"
+        inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+        onSubmit: xtream.send()
+        KeyNavigation.up: passwordField
+        KeyNavigation.down: submitButton
     }
 
     Item { width: 1; height: 2 }
@@ -128,7 +141,7 @@ Column {
         text: xtream.editing ? "Save changes" : "Sign in"
         busy: xtream.busy
         onClicked: xtream.send()
-        KeyNavigation.up: passwordField
+        KeyNavigation.up: userAgentField
     }
 
     component Field: LoginField {

@@ -95,6 +95,7 @@ Item {
             field(screen, "xtreamServer").text = values.server
             field(screen, "xtreamUsername").text = values.username
             field(screen, "xtreamPassword").text = values.password
+            field(screen, "xtreamUserAgent").text = values.userAgent || ""
         }
 
         // Proves that a submit sent nothing: no request, no state change, no operation.
@@ -128,6 +129,8 @@ Item {
             compare(field(screen, "m3uUrl").label, "Playlist URL (M3U / M3U8)")
             verify(field(screen, "m3uUrl").hint.endsWith("playlist.m3u8"))
             compare(field(screen, "m3uEpg").label, "EPG / XMLTV URL (optional)")
+            compare(field(screen, "xtreamUserAgent").label, "User agent (optional)")
+            compare(field(screen, "m3uUserAgent").label, "User agent (optional)")
             // Focus starts where typing starts, and shows.
             verify(field(screen, "xtreamName").activeFocus)
             compare(field(screen, "xtreamName").background.border.width, 1.5)
@@ -148,6 +151,12 @@ Item {
                 { tag: "nothing at all", server: "", username: "", password: "",
                   messages: { xtreamServer: "Server URL is required", xtreamUsername: "Username is required",
                               xtreamPassword: "Password is required" } },
+                { tag: "user agent too long", server: TestPanel.url, username: "user", password: "pass",
+                  userAgent: "a".repeat(257),
+                  messages: { xtreamUserAgent: "User agent must be printable text of at most 256 characters" } },
+                { tag: "user agent with a tab", server: TestPanel.url, username: "user", password: "pass",
+                  userAgent: "Kodi\t20",
+                  messages: { xtreamUserAgent: "User agent must be printable text of at most 256 characters" } },
             ]
         }
 
@@ -156,7 +165,7 @@ Item {
             fillXtream(screen, data)
             const before = TestPanel.requestCount()
             click(screen, field(screen, "xtreamSubmit"))
-            for (const name of ["xtreamServer", "xtreamUsername", "xtreamPassword"]) {
+            for (const name of ["xtreamServer", "xtreamUsername", "xtreamPassword", "xtreamUserAgent"]) {
                 const expected = data.messages[name] || ""
                 compare(field(screen, name).errorText, expected, name)
                 const label = findChild(field(screen, name), "errorLabel")
@@ -164,7 +173,7 @@ Item {
             }
             verifyNothingSent(before)
             // The first field with a message takes focus.
-            const first = ["xtreamServer", "xtreamUsername", "xtreamPassword"].find(n => data.messages[n])
+            const first = ["xtreamServer", "xtreamUsername", "xtreamPassword", "xtreamUserAgent"].find(n => data.messages[n])
             verify(field(screen, first).activeFocus)
         }
 
@@ -247,12 +256,18 @@ Item {
             keyClick(Qt.Key_Down)
             verify(field(screen, "xtreamPassword").activeFocus)
             keyClick(Qt.Key_Down)
+            verify(field(screen, "xtreamUserAgent").activeFocus)
+            keyClick(Qt.Key_Down)
             verify(field(screen, "xtreamSubmit").activeFocus)
             keyClick(Qt.Key_Up)
+            verify(field(screen, "xtreamUserAgent").activeFocus)
+            keyClick(Qt.Key_Up)
             verify(field(screen, "xtreamPassword").activeFocus)
-            // Tab reaches the eye button after the password, then the submit button.
+            // Tab reaches the eye button after the password, then the user agent, then the submit button.
             keyClick(Qt.Key_Tab)
             verify(field(screen, "passwordEye").activeFocus)
+            keyClick(Qt.Key_Tab)
+            verify(field(screen, "xtreamUserAgent").activeFocus)
             keyClick(Qt.Key_Tab)
             verify(field(screen, "xtreamSubmit").activeFocus)
         }
@@ -294,12 +309,14 @@ Item {
 
         function test_09_signInSavesTheAccount() {
             const screen = open()
-            fillXtream(screen, { name: "Home", server: TestPanel.url, username: "user", password: "pass" })
+            fillXtream(screen, { name: "Home", server: TestPanel.url, username: "user", password: "pass",
+                                 userAgent: " Kodi/20.2 (X11, Linux) " })
             field(screen, "xtreamSubmit").forceActiveFocus()
             keyClick(Qt.Key_Return)
             tryCompare(operations, "count", 1, 10000)
             tryVerify(function () { return ActiveSourceState.signedIn }, 5000)
             compare(ActiveSourceState.profile.name, "Home")
+            compare(ActiveSourceState.profile.userAgent, "Kodi/20.2 (X11, Linux)")
             compare(test.messagesSeen, [])
             // The screen now lists it.
             tryVerify(function () { return findChild(screen, "savedAccounts").visible })
@@ -437,15 +454,18 @@ Item {
             compare(field(screen, "xtreamName").text, "Home")
             compare(field(screen, "xtreamServer").text, TestPanel.url)
             compare(field(screen, "xtreamUsername").text, "user")
+            compare(field(screen, "xtreamUserAgent").text, "Kodi/20.2 (X11, Linux)")
             // The password comes from the keyring.
             tryCompare(field(screen, "xtreamPassword"), "text", "pass", 5000)
 
             field(screen, "xtreamName").text = "Living room"
+            field(screen, "xtreamUserAgent").text = ""
             click(screen, field(screen, "xtreamSubmit"))
             verify(screen.busy)
             tryCompare(done, "count", 1, 10000)
             verify(profileNamed("Living room"))
             verify(!profileNamed("Home"))
+            verify(!profileNamed("Living room").userAgent)
         }
 
         function test_14_failedEditStaysWithAMessage() {
