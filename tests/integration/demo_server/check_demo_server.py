@@ -309,7 +309,7 @@ class PlayerApi(unittest.TestCase):
         self.assertEqual((status, headers["Content-Type"]), (200, "audio/x-mpegurl"))
         static = counts["static_playlist"]
         urls = [line for line in body.decode("utf-8").splitlines() if line and not line.startswith("#")]
-        self.assertEqual(sum("/live/" in u for u in urls), static["live"])
+        self.assertEqual(sum("/live/" in u or "/protected/" in u for u in urls), static["live"])
         self.assertEqual(sum("/movie/" in u for u in urls), static["vod"])
 
     def test_artwork(self):
@@ -357,6 +357,30 @@ class Media(unittest.TestCase):
         self.assertEqual(fetch(SERVER.stream("movie", 200001, "avi"))[0], 404)
         set_faults(SERVER, "banned")
         self.assertEqual(fetch(SERVER.stream("movie", 200001, "mp4"))[0], 403)
+
+    def test_protected_channels_need_their_header(self):
+        info = fetch_json(f"{SERVER.url}/demo/info")["protected_channels"]
+        self.assertEqual({c["form"] for c in info}, {"vlcopt", "attribute", "exthttp", "pipe"})
+        self.assertEqual({c["needs"] for c in info}, {"Referer", "User-Agent", "Cookie"})
+        static = fetch(f"{SERVER.url}/playlist/demo.m3u")[2].decode("utf-8")
+        for channel in info:
+            with self.subTest(channel=channel["name"]):
+                path = urllib.parse.urlsplit(channel["url"]).path
+                self.assertIn(channel["url"], static)
+                if channel["form"] == "pipe":
+                    self.assertIn(f'{channel["url"]}|{channel["needs"]}=' + urllib.parse.quote(channel["value"], safe=""),
+                                  static)
+                self.assertEqual(fetch(channel["url"])[0], 403)
+                self.assertEqual(fetch(channel["url"], headers={channel["needs"]: "something else"})[0], 403)
+                self.assertEqual(fetch(channel["url"].replace("/demo/demo/", "/demo/bad/"),
+                                       headers={channel["needs"]: channel["value"]})[0], 401)
+                connection = http.client.HTTPConnection("127.0.0.1", SERVER.port, timeout=20)
+                value = channel["value"] if channel["needs"] != "Cookie" else "theme=dark; " + channel["value"]
+                connection.request("GET", path, headers={channel["needs"]: value})
+                reply = connection.getresponse()
+                self.assertEqual((reply.status, reply.getheader("Content-Type")), (200, "video/mp2t"))
+                self.assertEqual(reply.read1(188)[0], 0x47, "MPEG-TS sync byte")
+                connection.close()
 
     def test_ffprobe_movies_and_episodes(self):
         if not shutil.which("ffprobe"):

@@ -14,7 +14,7 @@ from http import HTTPStatus
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from . import faults as faultlib
-from . import images, lists, xmltv
+from . import images, lists, protected, xmltv
 from .catalogue import LIVE_ID_BASE, Catalogue, php_json
 from .media import EPISODE_FILES, MOVIE_FILES, LiveEncoders, MediaLibrary
 
@@ -179,6 +179,7 @@ class DemoServer(ThreadingHTTPServer):
             if i % 50 == 7:
                 url += "?token=demo"
             lines.append(url)
+        lines.extend(protected.playlist_lines(base, creds))
         lines.append("# a stream somebody added by hand, without an info line")
         lines.append(f"{base}/live/{creds}/{LIVE_ID_BASE}.ts")
         for name, stream_id, icon, group, ext in self.rows["vod"]:
@@ -188,7 +189,7 @@ class DemoServer(ThreadingHTTPServer):
 
     def static_playlist_counts(self):
         conf = self.catalogue.conf
-        return {"live": conf["live"] + 1, "vod": conf["vod"], "series": 0,
+        return {"live": conf["live"] + 1 + len(protected.CHANNELS), "vod": conf["vod"], "series": 0,
                 "hls": sum(1 for i in range(conf["live"]) if _static_live_ext(i) == "m3u8")}
 
     def shutdown_all(self):
@@ -287,6 +288,8 @@ class Handler(BaseHTTPRequestHandler):
                 self._image(path, head)
             elif STREAM_PATH.match(path):
                 self._stream(STREAM_PATH.match(path), head)
+            elif protected.PATH.match(path):
+                self._protected(protected.PATH.match(path), head)
             elif HLS_SEGMENT_PATH.match(path):
                 self._hls_segment(HLS_SEGMENT_PATH.match(path), head)
             elif path == "/demo/info":
@@ -526,6 +529,25 @@ class Handler(BaseHTTPRequestHandler):
         self._send_file(self.server.media.path(files[pick % len(files)]), MEDIA_TYPES[ext], head,
                         limit=self._drop_limit())
 
+    def _protected(self, match, head):
+        """A protected channel: the live stream of an ordinary channel, refused (403) without
+        the header it needs."""
+        need, username, password, index = match.groups()
+        if not self._stream_allowed(username, password, head):
+            return
+        if not protected.allowed(need, self.headers):
+            header = protected.NEEDS[need][0]
+            self._plain(HTTPStatus.FORBIDDEN, f"This channel needs its {header} header", head)
+            return
+        cat = self.server.catalogue
+        # The protected channels show the pictures of the first channels that are not radio.
+        pictures = [i for i in range(cat.conf["live"]) if not cat.is_radio(i)]
+        index = int(index)
+        if index >= len(protected.CHANNELS) or not pictures:
+            self._plain(HTTPStatus.NOT_FOUND, "Not found", head)
+            return
+        self._live(pictures[index % len(pictures)], head)
+
     def _range(self, size):
         """(start, end) of a single satisfiable byte range, None for the whole file, or "bad"."""
         header = self.headers.get("Range")
@@ -706,6 +728,8 @@ class Handler(BaseHTTPRequestHandler):
             "media": server.media.state, "media_folder": server.media.folder,
             "live_viewers": server.live.count(),
             "hls_channels": server.live.hls_channels(),
+            # Named only by the static playlist; their streams answer 403 without the header.
+            "protected_channels": protected.describe(server.base_url, f"{server.username}/{server.password}"),
             "faults": [faultlib.describe(f) for f in server.faults.active()],
         })
 
