@@ -264,6 +264,56 @@ private Q_SLOTS:
         QVERIFY(xkey("Escape"));
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 10000);
     }
+
+    // A playlist account on the demo server's plain playlist: its protected channels (refused
+    // without the referrer, user agent or cookie the playlist names for each) play, one after
+    // another by keyboard, with a moving picture.
+    void protectedChannelsPlayWithTheirPlaylistHeaders()
+    {
+        Router &router = m_container->router();
+        ActiveSourceNotifier &active = m_container->activeSource();
+        QVERIFY(awaitFinished(active.loginM3u(std::nullopt, m_demo.url() + QStringLiteral("/playlist/demo.m3u"),
+                                              QStringLiteral("Demo playlist"))));
+        QVERIFY2(active.current() && active.current()->isM3u(), qPrintable(active.error()));
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 120000);
+        const ActiveSource &source = *active.current();
+        const auto list = outcome(m_container->contentRepository().getLiveChannels(source, QStringLiteral("Protected")));
+        QVERIFY(list && list->size() == 5);
+        const auto channels = std::make_shared<const std::vector<LiveChannel>>(*list);
+        for (const LiveChannel &channel : *channels)
+            QVERIFY2(!channel.headers.isEmpty() && !channel.directUrl->contains(QLatin1Char('|')), qPrintable(channel.name));
+
+        openPlayer(router, liveChannelRequest(source, channels->front(), channels));
+        QQuickItem *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = currentPage(QStringLiteral("playerScreen"))), 10000);
+        QObject *session = screen->property("session").value<QObject *>();
+        auto *title = screen->findChild<QQuickItem *>(QStringLiteral("playerTitle"));
+        QVERIFY(session && title);
+        m_window->requestActivate();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->isActive(), 5000);
+        const QRect middle(QPoint(0, m_window->height() / 3), QSize(m_window->width(), m_window->height() / 3));
+        for (size_t i = 0; i < channels->size(); ++i) {
+            const LiveChannel &channel = (*channels)[i];
+            if (i > 0)
+                QVERIFY(xkey("Down"));
+            QTRY_COMPARE_WITH_TIMEOUT(title->property("text").toString(), channel.name, 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT(session->property("playing").toBool() && !session->property("buffering").toBool()
+                                          && session->property("position").toLongLong() > 0,
+                                      qPrintable(channel.name + QLatin1String(": ")
+                                                 + session->property("errorMessage").toString()),
+                                      40000);
+            QVERIFY2(!session->property("hasError").toBool(), qPrintable(channel.name));
+            // The demo channels show a running clock: the picture changes while it plays.
+            QImage first;
+            QTRY_VERIFY_WITH_TIMEOUT((first = m_window->grabWindow(), litShare(first, middle) > 0.05), 15000);
+            QImage later;
+            QTRY_VERIFY_WITH_TIMEOUT((later = m_window->grabWindow(), later.copy(middle) != first.copy(middle)), 5000);
+            if (i == 0)
+                shot(QStringLiteral("telvora-player-protected.png"));
+        }
+        QVERIFY(xkey("Escape"));
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 10000);
+    }
 };
 
 QTEST_MAIN(TestPlayerEndToEnd)
