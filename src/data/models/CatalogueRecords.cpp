@@ -97,6 +97,7 @@ LiveChannel LiveChannel::fromM3u(const M3uEntry &entry)
     c.directUrl = entry.url;
     c.epgChannelId = entry.tvgId;
     c.headers = entry.headers;
+    c.guideShiftSeconds = entry.guideShiftSeconds;
     return c;
 }
 

@@ -20,6 +20,7 @@ struct LiveChannel {
     std::optional<QString> directUrl; // playlist channels only; played unchanged when present
     std::optional<QString> epgChannelId; // the guide's channel id: "epg_channel_id", or the playlist's "tvg-id"
     StreamHeaders headers;            // playlist channels only: what the stream is opened with
+    qint32 guideShiftSeconds = 0;     // playlist channels only: how far its guide times are moved
 
     static LiveChannel fromXtream(const SafeParse::Value &json);
     static LiveChannel fromM3u(const M3uEntry &entry);

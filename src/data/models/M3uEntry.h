@@ -16,5 +16,6 @@ struct M3uEntry {
     QString url;                    // the media line, trimmed, without its "|" header suffix
     std::optional<QString> tvgId;   // "tvg-id", absent when empty
     ContentKind kind = ContentKind::Live;
+    qint32 guideShiftSeconds = 0;   // "tvg-shift" (hours), else the "#EXTM3U" line's: moves its guide times
     StreamHeaders headers;          // what the playlist asks the stream to be opened with
 };

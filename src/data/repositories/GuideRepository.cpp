@@ -235,7 +235,8 @@ void GuideRepository::download(std::shared_ptr<Job> job)
             const std::vector<LiveChannel> live = Futures::takeResult(done);
             channels.reserve(live.size());
             for (const LiveChannel &channel : live)
-                channels.push_back(GuideChannel{channel.streamId, channel.name, channel.epgChannelId});
+                channels.push_back(
+                    GuideChannel{channel.streamId, channel.name, channel.epgChannelId, channel.guideShiftSeconds});
         } catch (...) {
             job->fail(std::current_exception());
             return;

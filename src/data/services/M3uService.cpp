@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <string_view>
@@ -65,6 +66,16 @@ inline bool containsSegment(std::string_view url, std::string_view segment)
     return false;
 }
 
+// "tvg-shift": hours, signed, possibly fractional ("-1.5"), as seconds; none when it is not a
+// number or moves by more than a day (no guide is that far off).
+std::optional<qint32> guideShiftSeconds(std::string_view hours)
+{
+    const std::optional<double> parsed = SafeParse::Text::parseReal(hours);
+    if (!parsed || !std::isfinite(*parsed) || std::abs(*parsed) > 24)
+        return std::nullopt;
+    return qint32(std::lround(*parsed * 3600));
+}
+
 // What an "#EXTINF" line leaves for the next media line. Views point into the playlist text.
 // Kept small: it is cleared twice per entry (the rare header lines have storage of their own).
 struct Pending {
@@ -76,6 +87,7 @@ struct Pending {
     std::string_view group;
     bool hasTvgId = false;
     std::string_view tvgId;
+    std::optional<qint32> guideShift; // seconds, from a valid "tvg-shift"
 };
 
 // Reads the attributes of an "#EXTINF" line with the semantics of the pattern
@@ -112,6 +124,8 @@ void readAttributes(std::string_view line, Pending &pending, PlaylistHeaders::Pe
         } else if (nameIs(name, "tvg-id")) {
             pending.hasTvgId = true;
             pending.tvgId = value;
+        } else if (nameIs(name, "tvg-shift")) {
+            pending.guideShift = guideShiftSeconds(value);
         } else if (PlaylistHeaders::mayNameHeader(name)) {
             if (const auto header = PlaylistHeaders::attributeField(name))
                 headers.set(*header, value);
@@ -163,7 +177,7 @@ size_t countMediaLines(const char *p, const char *end)
 
 // Parses the lines of [p, end) into `out` (room for exactly the chunk's media lines), numbering
 // the media lines from `first`.
-void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, size_t room)
+void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, size_t room, qint32 defaultShift)
 {
     // Every text of every entry, out of shared storage: the playlist's own bytes bound it, plus
     // the generated ids.
@@ -222,6 +236,7 @@ void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, siz
         entry.groupTitle = (pending.hasGroup && !pending.group.empty()) ? groupText(pending.group) : uncategorized;
         if (pending.hasTvgId && !pending.tvgId.empty())
             entry.tvgId = texts.fromUtf8(pending.tvgId);
+        entry.guideShiftSeconds = pending.guideShift.value_or(defaultShift);
         const std::string_view url = PlaylistHeaders::splitUrlSuffix(line, headers);
         entry.url = texts.fromUtf8(url);
         if (!headers.isEmpty())
@@ -253,6 +268,27 @@ const char *splitPoint(const char *begin, const char *end)
             return p;
     }
     return end;
+}
+
+// The "tvg-shift" of the "#EXTM3U" line (the first line that is not blank), the default of every
+// entry: 0 when there is none.
+qint32 headerGuideShift(const char *p, const char *end)
+{
+    qint32 shift = 0;
+    bool seen = false;
+    forEachLine(p, std::min(end, p + 4096), [&](std::string_view rawLine) {
+        const std::string_view line = trimmed(rawLine);
+        if (seen || line.empty())
+            return;
+        seen = true;
+        if (line.size() < 7 || std::memcmp(line.data(), "#EXTM3U", 7) != 0)
+            return;
+        Pending header;
+        PlaylistHeaders::Pending ignored;
+        readAttributes(line, header, ignored);
+        shift = header.guideShift.value_or(0);
+    });
+    return shift;
 }
 
 // Playlists smaller than this parse on one thread.
@@ -318,6 +354,7 @@ std::vector<M3uEntry> M3uService::parseUtf8(QByteArrayView utf8)
     const char *const end = begin + utf8.size();
     // A big playlist parses as two halves at once, each into its own part of the result.
     const char *const middle = utf8.size() >= kParallelBytes ? splitPoint(begin, end) : end;
+    const qint32 defaultShift = headerGuideShift(begin, end);
 
     std::exception_ptr helperFailure;
     size_t firstCount = 0;
@@ -359,12 +396,13 @@ std::vector<M3uEntry> M3uService::parseUtf8(QByteArrayView utf8)
     entries.resize(total);
 
     if (middle == end) {
-        parseChunk(begin, end, 1, entries.data(), firstCount);
+        parseChunk(begin, end, 1, entries.data(), firstCount, defaultShift);
     } else {
         together(onHelper([&] {
-                     parseChunk(middle, end, qint64(firstCount) + 1, entries.data() + firstCount, secondCount);
+                     parseChunk(middle, end, qint64(firstCount) + 1, entries.data() + firstCount, secondCount,
+                                defaultShift);
                  }),
-                 [&] { parseChunk(begin, middle, 1, entries.data(), firstCount); });
+                 [&] { parseChunk(begin, middle, 1, entries.data(), firstCount, defaultShift); });
     }
     return entries;
 }

@@ -161,6 +161,7 @@ class TestGuideRepository : public QObject {
 private Q_SLOTS:
     void downloadsAndReadsTheAccountsGuide_data();
     void downloadsAndReadsTheAccountsGuide();
+    void playlistGuideShiftMovesTheChannelsTimes();
     void everyRequestCarriesTheAccountsUserAgent_data();
     void everyRequestCarriesTheAccountsUserAgent();
     void keptGuideIsReusedWithoutARequest();
@@ -212,6 +213,33 @@ void TestGuideRepository::downloadsAndReadsTheAccountsGuide()
     QCOMPARE(files.size(), 1);
     QVERIFY(!files.first().contains(QStringLiteral("viewer")));
     QVERIFY(!files.first().contains(source.profile.id));
+}
+
+// Three channels of one guide channel: moved by their own "tvg-shift", by the header line's,
+// and not at all.
+void TestGuideRepository::playlistGuideShiftMovesTheChannelsTimes()
+{
+    Fixture f;
+    f.server.route("/list.m3u",
+                   Response::withBody("#EXTM3U tvg-shift=\"1\"\n"
+                                      "#EXTINF:-1 tvg-id=\"news.uk\" tvg-shift=\"-0.5\",Early\nhttp://h/1.ts\n"
+                                      "#EXTINF:-1 tvg-id=\"news.uk\",Default\nhttp://h/2.ts\n"
+                                      "#EXTINF:-1 tvg-id=\"news.uk\" tvg-shift=\"0\",Plain\nhttp://h/3.ts\n",
+                                      "audio/x-mpegurl"));
+    const auto guide = f.get(f.playlist());
+    QVERIFY(guide);
+    const auto startOf = [&](const char *streamId) {
+        const auto &programmes = (*guide)->programmesOf(QString::fromLatin1(streamId));
+        const auto it = std::find_if(programmes.begin(), programmes.end(),
+                                     [](const GuideProgramme &p) { return p.title == QLatin1String("Headlines 1"); });
+        return it == programmes.end() ? qint64(-1) : it->startUtc;
+    };
+    QCOMPARE(startOf("m3u_3"), kNow - 1800);
+    QCOMPARE(startOf("m3u_1"), kNow - 1800 - 1800);
+    QCOMPARE(startOf("m3u_2"), kNow - 1800 + 3600);
+    // What is on air follows the moved times.
+    QCOMPARE((*guide)->onAirAt(QStringLiteral("m3u_1"), kNow)->title, QStringLiteral("Weather"));
+    QCOMPARE((*guide)->onAirAt(QStringLiteral("m3u_3"), kNow)->title, QStringLiteral("Headlines 1"));
 }
 
 void TestGuideRepository::everyRequestCarriesTheAccountsUserAgent_data()

@@ -1,3 +1,4 @@
+#include "data/models/LiveChannel.h"
 #include "data/services/M3uService.h"
 
 #include <QtTest>
@@ -41,6 +42,8 @@ class TestM3uParser : public QObject {
 private slots:
     void parse_data();
     void parse();
+    void guideShift_data();
+    void guideShift();
     void headers_data();
     void headers();
     void lineEndingsDoNotMatter();
@@ -126,6 +129,41 @@ void TestM3uParser::parse()
     QFETCH(QString, playlist);
     QFETCH(QString, expected);
     QCOMPARE(describe(M3uService::parse(playlist)), expected);
+}
+
+void TestM3uParser::guideShift_data()
+{
+    QTest::addColumn<QString>("playlist");
+    QTest::addColumn<QList<int>>("shifts"); // seconds, per entry
+
+    QTest::newRow("none") << "#EXTM3U\n#EXTINF:-1,A\nhttp://h/1.ts" << QList<int>{0};
+    QTest::newRow("per entry, signed and fractional")
+        << "#EXTINF:-1 tvg-shift=\"-1.5\",A\nhttp://h/1.ts\n#EXTINF:-1 tvg-shift=\"+2\",B\nhttp://h/2.ts\n"
+           "#EXTINF:-1 tvg-shift=\"0.25\",C\nhttp://h/3.ts"
+        << QList<int>{-5400, 7200, 900};
+    QTest::newRow("the header line's is the default, an entry's wins")
+        << "#EXTM3U x-tvg-url=\"http://g/1.xml\" tvg-shift=\"3\"\n#EXTINF:-1,A\nhttp://h/1.ts\n"
+           "#EXTINF:-1 tvg-shift=\"0\",B\nhttp://h/2.ts\nhttp://h/3.ts"
+        << QList<int>{10800, 0, 10800};
+    QTest::newRow("not a number, or more than a day: the default")
+        << "#EXTM3U tvg-shift=\"-2\"\n#EXTINF:-1 tvg-shift=\"soon\",A\nhttp://h/1.ts\n"
+           "#EXTINF:-1 tvg-shift=\"48\",B\nhttp://h/2.ts\n#EXTINF:-1 tvg-shift=\"\",C\nhttp://h/3.ts"
+        << QList<int>{-7200, -7200, -7200};
+    QTest::newRow("a header line that is not the first line is no header")
+        << "#EXTINF:-1,A\nhttp://h/1.ts\n#EXTM3U tvg-shift=\"5\"\nhttp://h/2.ts" << QList<int>{0, 0};
+}
+
+void TestM3uParser::guideShift()
+{
+    QFETCH(QString, playlist);
+    QFETCH(QList<int>, shifts);
+    const std::vector<M3uEntry> entries = M3uService::parse(playlist);
+    QList<int> actual;
+    for (const M3uEntry &e : entries)
+        actual << e.guideShiftSeconds;
+    QCOMPARE(actual, shifts);
+    // The shift reaches the channel the guide is read for.
+    QCOMPARE(LiveChannel::fromM3u(entries.front()).guideShiftSeconds, shifts.front());
 }
 
 void TestM3uParser::headers_data()

@@ -34,6 +34,8 @@ public:
         : m_windowStart(windowStart), m_windowEnd(windowEnd)
     {
         for (const GuideChannel &channel : channels) {
+            if (channel.shiftSeconds != 0)
+                m_shifts.insert(channel.streamId, channel.shiftSeconds);
             if (channel.epgChannelId && !channel.epgChannelId->isEmpty()) {
                 m_piles[*channel.epgChannelId].streamIds.append(channel.streamId);
             } else if (matching == GuideMatching::IdThenName) {
@@ -112,10 +114,15 @@ public:
                 continue;
             std::vector<GuideProgramme> kept = keptProgrammes(pile);
             for (qsizetype i = 0; i < pile.streamIds.size(); ++i) {
-                if (i + 1 == pile.streamIds.size())
-                    guide.setProgrammes(pile.streamIds[i], std::move(kept));
-                else
-                    guide.setProgrammes(pile.streamIds[i], kept);
+                std::vector<GuideProgramme> programmes = i + 1 == pile.streamIds.size() ? std::move(kept) : kept;
+                // A channel whose playlist says its guide runs off by some hours.
+                if (const qint32 shift = m_shifts.value(pile.streamIds[i]); shift != 0) {
+                    for (GuideProgramme &p : programmes) {
+                        p.startUtc += shift;
+                        p.stopUtc += shift;
+                    }
+                }
+                guide.setProgrammes(pile.streamIds[i], std::move(programmes));
             }
         }
         m_piles.clear();
@@ -123,6 +130,7 @@ public:
     }
 
 private:
+    QHash<QString, qint32> m_shifts; // by stream id, only the channels moved
     std::vector<GuideProgramme> keptProgrammes(GuideChannelPile &pile) const
     {
         auto &list = pile.programmes;

@@ -15,6 +15,7 @@ struct GuideChannel {
     QString streamId;
     QString name;
     std::optional<QString> epgChannelId;
+    qint32 shiftSeconds = 0; // added to every programme time of this channel (a playlist's "tvg-shift")
 };
 
 enum class GuideMatching {
