@@ -94,24 +94,57 @@ GuideRepository::GuideRepository(ApiClient &api, ContentRepository &content, QSt
 
 GuideRepository::~GuideRepository() = default;
 
-std::optional<QUrl> GuideRepository::guideUrl(const ActiveSource &source)
+QList<QUrl> GuideRepository::guideUrls(const ActiveSource &source)
 {
     if (source.isXtream()) {
         if (source.profile.serverUrl.isEmpty())
-            return std::nullopt;
+            return {};
         const QByteArray query = "username=" + XtreamService::formEncode(source.profile.username) + "&password="
                                  + XtreamService::formEncode(source.password.value_or(QString()));
         QUrl url(source.profile.serverUrl + QStringLiteral("/xmltv.php"));
         url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
-        return url;
+        return {url};
     }
+    const auto absolute = [](const QString &text) -> std::optional<QUrl> {
+        const QUrl url(text.trimmed(), QUrl::StrictMode);
+        if (text.trimmed().isEmpty() || !url.isValid() || url.isRelative())
+            return std::nullopt;
+        return url;
+    };
     const QString text = source.profile.epgUrl.value_or(QString()).trimmed();
     if (text.isEmpty())
-        return std::nullopt;
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative())
-        return std::nullopt;
-    return url;
+        return {};
+    // Several addresses separated by commas; a comma inside one address (a query) keeps the text
+    // whole, since a piece of it is then no address of its own.
+    QList<QUrl> urls;
+    for (const QString &piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const std::optional<QUrl> url = absolute(piece);
+        if (!url) {
+            urls.clear();
+            break;
+        }
+        if (!urls.contains(*url))
+            urls.append(*url);
+    }
+    if (urls.isEmpty()) {
+        if (const std::optional<QUrl> whole = absolute(text))
+            urls.append(*whole);
+    }
+    return urls;
+}
+
+GuideRepository::Guide GuideRepository::merged(const std::vector<Guide> &guides)
+{
+    if (guides.size() == 1)
+        return guides.front();
+    auto out = std::make_shared<ProgrammeGuide>();
+    for (const Guide &guide : guides) {
+        for (const QString &id : guide->streamIds()) {
+            if (out->programmesOf(id).empty())
+                out->setProgrammes(id, guide->programmesOf(id));
+        }
+    }
+    return out;
 }
 
 QByteArray GuideRepository::urlFingerprint(const QUrl &url)
@@ -190,15 +223,63 @@ std::optional<GuideRepository::Kept> GuideRepository::decode(QIODevice &file)
 
 QFuture<GuideRepository::Guide> GuideRepository::getGuide(const ActiveSource &source, bool refresh)
 {
-    const std::optional<QUrl> url = guideUrl(source);
-    if (!url)
+    const QList<QUrl> urls = guideUrls(source);
+    if (urls.isEmpty())
         return Futures::ready(std::make_shared<const ProgrammeGuide>());
+    if (urls.size() == 1)
+        return getOneGuide(source, urls.front(), cacheFilePath(source.profile.id), refresh);
 
+    // Each address on its own, each kept in a file of its own (the first in the account's usual
+    // one); one that fails leaves the others, and only all failing fails the call.
+    struct Gathering {
+        std::vector<std::optional<Guide>> guides;
+        std::exception_ptr firstFailure;
+        qsizetype waiting = 0;
+        QPromise<Guide> promise;
+    };
+    auto gathering = std::make_shared<Gathering>();
+    gathering->guides.resize(size_t(urls.size()));
+    gathering->waiting = urls.size();
+    gathering->promise.start();
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        const QString cachePath =
+            cacheFilePath(i == 0 ? source.profile.id : source.profile.id + QStringLiteral("#") + QString::number(i));
+        Futures::whenFinished(getOneGuide(source, urls[i], cachePath, refresh), this,
+                              [gathering, i, count = urls.size()](QFuture<Guide> done) {
+                                  try {
+                                      gathering->guides[size_t(i)] = Futures::takeResult(done);
+                                  } catch (...) {
+                                      // Never the address: it may carry credentials.
+                                      qCWarning(lcGuide).nospace() << "guide " << i + 1 << " of " << count
+                                                                   << " could not be loaded; using the others";
+                                      if (!gathering->firstFailure)
+                                          gathering->firstFailure = std::current_exception();
+                                  }
+                                  if (--gathering->waiting > 0)
+                                      return;
+                                  std::vector<Guide> loaded;
+                                  for (const auto &guide : gathering->guides)
+                                      if (guide)
+                                          loaded.push_back(*guide);
+                                  if (loaded.empty()) {
+                                      gathering->promise.setException(gathering->firstFailure);
+                                  } else {
+                                      gathering->promise.addResult(merged(loaded));
+                                  }
+                                  gathering->promise.finish();
+                              });
+    }
+    return gathering->promise.future();
+}
+
+QFuture<GuideRepository::Guide> GuideRepository::getOneGuide(const ActiveSource &source, const QUrl &url,
+                                                             const QString &cachePath, bool refresh)
+{
     auto job = std::make_shared<Job>();
     job->source = source;
-    job->url = *url;
-    job->fingerprint = urlFingerprint(*url);
-    job->cachePath = cacheFilePath(source.profile.id);
+    job->url = url;
+    job->fingerprint = urlFingerprint(url);
+    job->cachePath = cachePath;
     job->refresh = refresh;
     job->promise.start();
     QFuture<Guide> result = job->promise.future();

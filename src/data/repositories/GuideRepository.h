@@ -6,19 +6,23 @@
 #include <QFuture>
 #include <QObject>
 #include <QString>
+#include <QList>
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ApiClient;
 class ContentRepository;
 class QIODevice;
 
-// The full programme guide (XMLTV) of the account in use: a playlist account's guide URL, or an
-// Xtream Codes panel's /xmltv.php. The download goes straight to a temporary file and is read on
+// The full programme guide (XMLTV) of the account in use: a playlist account's guide URL (or
+// several, separated by commas: each is downloaded and kept on its own, and a channel's
+// programmes come from the first of them that has the channel), or an Xtream Codes panel's
+// /xmltv.php. The download goes straight to a temporary file and is read on
 // a worker, so a guide of a hundred megabytes is never held whole. The parsed guide is kept on
 // disk per account and reused while it is younger than 12 hours; a download or reading that
 // fails falls back to the kept guide, whatever its age.
@@ -46,7 +50,10 @@ public:
     // thread; failures are those of the download when no guide was ever kept.
     QFuture<Guide> getGuide(const ActiveSource &source, bool refresh = false);
 
-    static std::optional<QUrl> guideUrl(const ActiveSource &source);
+    // The account's guide addresses, in order; empty when it has none.
+    static QList<QUrl> guideUrls(const ActiveSource &source);
+    // The first guide that has a channel gives all of that channel's programmes.
+    static Guide merged(const std::vector<Guide> &guides);
     // Named by a hash of the account id: never the user name or the password.
     QString cacheFilePath(const QString &accountId) const;
     qint64 now() const { return m_clock(); }
@@ -65,6 +72,7 @@ public:
 
 private:
     struct Job;
+    QFuture<Guide> getOneGuide(const ActiveSource &source, const QUrl &url, const QString &cachePath, bool refresh);
     void download(std::shared_ptr<Job> job);
     void removeAbandonedDownloads();
 

@@ -162,6 +162,9 @@ private Q_SLOTS:
     void downloadsAndReadsTheAccountsGuide_data();
     void downloadsAndReadsTheAccountsGuide();
     void playlistGuideShiftMovesTheChannelsTimes();
+    void guideUrls_data();
+    void guideUrls();
+    void severalGuidesAreMergedAndKeptApart();
     void everyRequestCarriesTheAccountsUserAgent_data();
     void everyRequestCarriesTheAccountsUserAgent();
     void keptGuideIsReusedWithoutARequest();
@@ -213,6 +216,81 @@ void TestGuideRepository::downloadsAndReadsTheAccountsGuide()
     QCOMPARE(files.size(), 1);
     QVERIFY(!files.first().contains(QStringLiteral("viewer")));
     QVERIFY(!files.first().contains(source.profile.id));
+}
+
+void TestGuideRepository::guideUrls_data()
+{
+    QTest::addColumn<QString>("epgUrl");
+    QTest::addColumn<QStringList>("urls");
+    QTest::newRow("one") << "http://g/1.xml" << QStringList{"http://g/1.xml"};
+    QTest::newRow("several, blanks and empty pieces")
+        << " http://g/1.xml , https://h/2.xml.gz,, " << QStringList{"http://g/1.xml", "https://h/2.xml.gz"};
+    QTest::newRow("the same twice") << "http://g/1.xml,http://g/1.xml" << QStringList{"http://g/1.xml"};
+    QTest::newRow("a comma inside one address") << "http://g/epg.php?ids=1,2" << QStringList{"http://g/epg.php?ids=1,2"};
+    QTest::newRow("none") << "  " << QStringList{};
+    QTest::newRow("not an address") << "guide.xml" << QStringList{};
+}
+
+void TestGuideRepository::guideUrls()
+{
+    QFETCH(QString, epgUrl);
+    QFETCH(QStringList, urls);
+    Fixture f;
+    QStringList actual;
+    for (const QUrl &url : GuideRepository::guideUrls(f.playlist(epgUrl)))
+        actual << url.toString();
+    QCOMPARE(actual, urls);
+}
+
+// Two addresses: a channel's programmes come from the first guide that has it, each guide is
+// kept in a file of its own, and one that fails leaves the other.
+void TestGuideRepository::severalGuidesAreMergedAndKeptApart()
+{
+    Fixture f;
+    f.server.route("/list.m3u", Response::withBody("#EXTM3U\n#EXTINF:-1 tvg-id=\"news.uk\",News\nhttp://h/1.ts\n"
+                                                   "#EXTINF:-1 tvg-id=\"sport.uk\",Sport\nhttp://h/2.ts\n",
+                                                   "audio/x-mpegurl"));
+    bool secondFails = false;
+    f.server.route("/second.xml", [&](const LocalHttpServer::Request &) {
+        if (secondFails)
+            return Response::withStatus(500, "down");
+        return Response::withBody("<?xml version=\"1.0\"?>\n<tv>\n"
+                                  + programme("news.uk", kNow - 1800, kNow + 1800, "Second news")
+                                  + programme("sport.uk", kNow - 1800, kNow + 1800, "Match") + "</tv>\n",
+                                  "application/xml");
+    });
+    const QString urls = f.server.url("/guide.xml").toString() + QStringLiteral(", ")
+                         + f.server.url("/second.xml").toString();
+    const auto guide = f.get(f.playlist(urls));
+    QVERIFY(guide);
+    QCOMPARE(titlesOf(**guide, "m3u_1"), (QStringList{"Headlines 1", "Weather"}));
+    QCOMPARE(titlesOf(**guide, "m3u_2"), QStringList{"Match"});
+    QCOMPARE(QDir(f.cacheDir.path()).entryList(QDir::Files).size(), 2);
+
+    // The second fails on a refresh: its kept guide stands in, the first is fresh.
+    secondFails = true;
+    f.version = 2;
+    const auto refreshed = f.get(f.playlist(urls), true);
+    QVERIFY(refreshed);
+    QCOMPARE(titlesOf(**refreshed, "m3u_1").value(0), QStringLiteral("Headlines 2"));
+    QCOMPARE(titlesOf(**refreshed, "m3u_2"), QStringList{"Match"});
+
+    // With nothing kept, a failing guide loses only its own channels.
+    Fixture fresh;
+    fresh.server.route("/list.m3u", Response::withBody("#EXTINF:-1 tvg-id=\"news.uk\",News\nhttp://h/1.ts\n",
+                                                       "audio/x-mpegurl"));
+    fresh.server.route("/second.xml", Response::withStatus(500, "down"));
+    const auto partial = fresh.get(fresh.playlist(fresh.server.url("/second.xml").toString() + QStringLiteral(",")
+                                                  + fresh.server.url("/guide.xml").toString()));
+    QVERIFY(partial);
+    QCOMPARE(titlesOf(**partial, "m3u_1"), (QStringList{"Headlines 1", "Weather"}));
+    // Both failing is the failure of the call.
+    fresh.failing = true;
+    fresh.failure = Response::withStatus(500, "down");
+    fresh.makeRepository();
+    QDir(fresh.cacheDir.path()).removeRecursively();
+    QVERIFY(!fresh.get(fresh.playlist(fresh.server.url("/second.xml").toString() + QStringLiteral(",")
+                                      + fresh.server.url("/guide.xml").toString())));
 }
 
 // Three channels of one guide channel: moved by their own "tvg-shift", by the header line's,
