@@ -95,25 +95,29 @@ struct Pending {
 // as they are, the last of a name winning, matches inside the title included.
 void readAttributes(std::string_view line, Pending &pending, PlaylistHeaders::Pending &headers)
 {
+    // Only a `="` can end a match, so the scan jumps from one "=" to the next and takes the run
+    // of name characters right before it, back to the start of the scan at most: the same match
+    // as walking the line character by character, a run matching only as a whole.
     const char *p = line.data();
     const char *end = p + line.size();
-    while (p < end) {
-        if (!isNameChar(*p)) {
-            ++p;
+    const char *from = p;
+    while (from < end) {
+        const auto *equals = static_cast<const char *>(std::memchr(from, '=', size_t(end - from)));
+        if (!equals || end - equals < 2)
+            return;
+        from = equals + 1;
+        if (equals[1] != '"')
             continue;
-        }
-        const char *nameStart = p;
-        while (p < end && isNameChar(*p))
-            ++p;
-        // A run of name characters matches only as a whole: no shorter start inside it can be
-        // followed by `="`.
-        if (end - p < 2 || p[0] != '=' || p[1] != '"')
+        const char *nameStart = equals;
+        while (nameStart > p && isNameChar(nameStart[-1]))
+            --nameStart;
+        if (nameStart == equals)
             continue;
-        const char *valueStart = p + 2;
+        const char *valueStart = equals + 2;
         const auto *close = static_cast<const char *>(std::memchr(valueStart, '"', size_t(end - valueStart)));
         if (!close)
             return; // no later match can close either
-        const std::string_view name(nameStart, size_t(p - nameStart));
+        const std::string_view name(nameStart, size_t(equals - nameStart));
         const std::string_view value(valueStart, size_t(close - valueStart));
         if (nameIs(name, "tvg-logo")) {
             pending.hasLogo = true;
@@ -131,6 +135,7 @@ void readAttributes(std::string_view line, Pending &pending, PlaylistHeaders::Pe
                 headers.set(*header, value);
         }
         p = close + 1;
+        from = p;
     }
 }
 
@@ -237,7 +242,9 @@ void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, siz
         if (pending.hasTvgId && !pending.tvgId.empty())
             entry.tvgId = texts.fromUtf8(pending.tvgId);
         entry.guideShiftSeconds = pending.guideShift.value_or(defaultShift);
-        const std::string_view url = PlaylistHeaders::splitUrlSuffix(line, headers);
+        // The suffix is rare: only a line with a "|" goes through the header reader.
+        const std::string_view url =
+            std::memchr(line.data(), '|', line.size()) ? PlaylistHeaders::splitUrlSuffix(line, headers) : line;
         entry.url = texts.fromUtf8(url);
         if (!headers.isEmpty())
             entry.headers = headerSets.take(headers);
