@@ -222,6 +222,13 @@ QFuture<std::vector<SeriesItem>> ContentRepository::getSeries(const ActiveSource
     return Futures::ready(std::vector<SeriesItem>());
 }
 
+QFuture<QStringList> ContentRepository::getPlaylistGuideUrls(const ActiveSource &source)
+{
+    if (source.isXtream())
+        return Futures::ready(QStringList());
+    return loadPlaylist(source).then([](Playlist playlist) { return playlist ? playlist->guideUrls : QStringList(); });
+}
+
 QFuture<VodDetails> ContentRepository::getVodDetails(const ActiveSource &source, const VodItem &item)
 {
     if (source.isXtream())

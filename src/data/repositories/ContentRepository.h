@@ -55,6 +55,10 @@ public:
     void invalidateM3uCache(const QString &accountId);
     bool hasCachedPlaylist(const QString &accountId) const { return m_playlists.contains(accountId); }
 
+    // The guide addresses a playlist account's playlist names on its "#EXTM3U" line (from the
+    // kept playlist when there is one); none for an Xtream Codes account.
+    QFuture<QStringList> getPlaylistGuideUrls(const ActiveSource &source);
+
     // Downloads and parses a playlist without keeping it (an account check), with progress.
     QFuture<Playlist> fetchPlaylist(const QString &url, const QString &userAgent = {});
     // The playlist an account check just downloaded from `url`, for the account that is or

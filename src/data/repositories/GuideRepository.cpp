@@ -49,6 +49,39 @@ qint64 defaultNow()
     return QDateTime::currentSecsSinceEpoch();
 }
 
+std::optional<QUrl> absoluteUrl(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (trimmed.isEmpty() || !url.isValid() || url.isRelative())
+        return std::nullopt;
+    return url;
+}
+
+// The account's own "EPG / XMLTV URL": one address, or several separated by commas.
+QList<QUrl> ownGuideUrls(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    // Several addresses separated by commas; a comma inside one address (a query) keeps the text
+    // whole, since a piece of it is then no address of its own.
+    QList<QUrl> urls;
+    for (const QString &piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const std::optional<QUrl> url = absoluteUrl(piece);
+        if (!url) {
+            urls.clear();
+            break;
+        }
+        if (!urls.contains(*url))
+            urls.append(*url);
+    }
+    if (urls.isEmpty()) {
+        if (const std::optional<QUrl> whole = absoluteUrl(text))
+            urls.append(*whole);
+    }
+    return urls;
+}
+
 } // namespace
 
 struct GuideRepository::Job {
@@ -94,7 +127,7 @@ GuideRepository::GuideRepository(ApiClient &api, ContentRepository &content, QSt
 
 GuideRepository::~GuideRepository() = default;
 
-QList<QUrl> GuideRepository::guideUrls(const ActiveSource &source)
+QList<QUrl> GuideRepository::guideUrls(const ActiveSource &source, const QStringList &playlistUrls)
 {
     if (source.isXtream()) {
         if (source.profile.serverUrl.isEmpty())
@@ -105,30 +138,10 @@ QList<QUrl> GuideRepository::guideUrls(const ActiveSource &source)
         url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
         return {url};
     }
-    const auto absolute = [](const QString &text) -> std::optional<QUrl> {
-        const QUrl url(text.trimmed(), QUrl::StrictMode);
-        if (text.trimmed().isEmpty() || !url.isValid() || url.isRelative())
-            return std::nullopt;
-        return url;
-    };
-    const QString text = source.profile.epgUrl.value_or(QString()).trimmed();
-    if (text.isEmpty())
-        return {};
-    // Several addresses separated by commas; a comma inside one address (a query) keeps the text
-    // whole, since a piece of it is then no address of its own.
-    QList<QUrl> urls;
-    for (const QString &piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const std::optional<QUrl> url = absolute(piece);
-        if (!url) {
-            urls.clear();
-            break;
-        }
-        if (!urls.contains(*url))
+    QList<QUrl> urls = ownGuideUrls(source.profile.epgUrl.value_or(QString()).trimmed());
+    for (const QString &text : playlistUrls) {
+        if (const std::optional<QUrl> url = absoluteUrl(text); url && !urls.contains(*url))
             urls.append(*url);
-    }
-    if (urls.isEmpty()) {
-        if (const std::optional<QUrl> whole = absolute(text))
-            urls.append(*whole);
     }
     return urls;
 }
@@ -223,7 +236,35 @@ std::optional<GuideRepository::Kept> GuideRepository::decode(QIODevice &file)
 
 QFuture<GuideRepository::Guide> GuideRepository::getGuide(const ActiveSource &source, bool refresh)
 {
-    const QList<QUrl> urls = guideUrls(source);
+    if (source.isXtream())
+        return getGuideFrom(source, guideUrls(source), refresh);
+    // A playlist's own guide addresses come with the playlist (usually kept already); a playlist
+    // that cannot be had leaves the account's own addresses.
+    auto promise = std::make_shared<QPromise<Guide>>();
+    promise->start();
+    Futures::whenFinished(m_content.getPlaylistGuideUrls(source), this,
+                          [this, source, refresh, promise](QFuture<QStringList> done) {
+                              QStringList playlistUrls;
+                              try {
+                                  playlistUrls = Futures::takeResult(done);
+                              } catch (...) {
+                              }
+                              Futures::whenFinished(getGuideFrom(source, guideUrls(source, playlistUrls), refresh), this,
+                                                    [promise](QFuture<Guide> guide) {
+                                                        try {
+                                                            promise->addResult(Futures::takeResult(guide));
+                                                        } catch (...) {
+                                                            promise->setException(std::current_exception());
+                                                        }
+                                                        promise->finish();
+                                                    });
+                          });
+    return promise->future();
+}
+
+QFuture<GuideRepository::Guide> GuideRepository::getGuideFrom(const ActiveSource &source, const QList<QUrl> &urls,
+                                                              bool refresh)
+{
     if (urls.isEmpty())
         return Futures::ready(std::make_shared<const ProgrammeGuide>());
     if (urls.size() == 1)

@@ -20,9 +20,9 @@ class ContentRepository;
 class QIODevice;
 
 // The full programme guide (XMLTV) of the account in use: a playlist account's guide URL (or
-// several, separated by commas: each is downloaded and kept on its own, and a channel's
-// programmes come from the first of them that has the channel), or an Xtream Codes panel's
-// /xmltv.php. The download goes straight to a temporary file and is read on
+// several, separated by commas) followed by those its playlist names on its "#EXTM3U" line
+// (each is downloaded and kept on its own, and a channel's programmes come from the first of
+// them that has the channel), or an Xtream Codes panel's /xmltv.php. The download goes straight to a temporary file and is read on
 // a worker, so a guide of a hundred megabytes is never held whole. The parsed guide is kept on
 // disk per account and reused while it is younger than 12 hours; a download or reading that
 // fails falls back to the kept guide, whatever its age.
@@ -50,8 +50,9 @@ public:
     // thread; failures are those of the download when no guide was ever kept.
     QFuture<Guide> getGuide(const ActiveSource &source, bool refresh = false);
 
-    // The account's guide addresses, in order; empty when it has none.
-    static QList<QUrl> guideUrls(const ActiveSource &source);
+    // The account's own guide addresses, then those of its playlist (`playlistUrls`) not named
+    // yet, in order; empty when there are none.
+    static QList<QUrl> guideUrls(const ActiveSource &source, const QStringList &playlistUrls = {});
     // The first guide that has a channel gives all of that channel's programmes.
     static Guide merged(const std::vector<Guide> &guides);
     // Named by a hash of the account id: never the user name or the password.
@@ -72,6 +73,7 @@ public:
 
 private:
     struct Job;
+    QFuture<Guide> getGuideFrom(const ActiveSource &source, const QList<QUrl> &urls, bool refresh);
     QFuture<Guide> getOneGuide(const ActiveSource &source, const QUrl &url, const QString &cachePath, bool refresh);
     void download(std::shared_ptr<Job> job);
     void removeAbandonedDownloads();

@@ -277,23 +277,59 @@ const char *splitPoint(const char *begin, const char *end)
     return end;
 }
 
-// The "tvg-shift" of the "#EXTM3U" line (the first line that is not blank), the default of every
-// entry: 0 when there is none.
-qint32 headerGuideShift(const char *p, const char *end)
+// The "#EXTM3U" line: the first line that is not blank, when it is one; empty otherwise.
+std::string_view headerLine(const char *p, const char *end)
 {
-    qint32 shift = 0;
+    std::string_view header;
     bool seen = false;
-    forEachLine(p, std::min(end, p + 4096), [&](std::string_view rawLine) {
+    forEachLine(p, std::min(end, p + 65536), [&](std::string_view rawLine) {
         const std::string_view line = trimmed(rawLine);
         if (seen || line.empty())
             return;
         seen = true;
-        if (line.size() < 7 || std::memcmp(line.data(), "#EXTM3U", 7) != 0)
+        if (line.size() >= 7 && std::memcmp(line.data(), "#EXTM3U", 7) == 0)
+            header = line;
+    });
+    return header;
+}
+
+// Every attribute of the header line, matched as readAttributes matches those of an info line
+// (which keeps a copy of its own: it runs for every entry).
+template <typename Visit>
+void forEachHeaderAttribute(std::string_view line, Visit visit)
+{
+    const char *p = line.data();
+    const char *end = p + line.size();
+    const char *from = p;
+    while (from < end) {
+        const auto *equals = static_cast<const char *>(std::memchr(from, '=', size_t(end - from)));
+        if (!equals || end - equals < 2)
             return;
-        Pending header;
-        PlaylistHeaders::Pending ignored;
-        readAttributes(line, header, ignored);
-        shift = header.guideShift.value_or(0);
+        from = equals + 1;
+        if (equals[1] != '"')
+            continue;
+        const char *nameStart = equals;
+        while (nameStart > p && isNameChar(nameStart[-1]))
+            --nameStart;
+        if (nameStart == equals)
+            continue;
+        const auto *close = static_cast<const char *>(std::memchr(equals + 2, '"', size_t(end - equals - 2)));
+        if (!close)
+            return;
+        visit(std::string_view(nameStart, size_t(equals - nameStart)),
+              std::string_view(equals + 2, size_t(close - equals - 2)));
+        p = close + 1;
+        from = p;
+    }
+}
+
+// The header line's "tvg-shift", the default of every entry: 0 when there is none.
+qint32 headerGuideShift(std::string_view header)
+{
+    qint32 shift = 0;
+    forEachHeaderAttribute(header, [&shift](std::string_view name, std::string_view value) {
+        if (nameIs(name, "tvg-shift"))
+            shift = guideShiftSeconds(value).value_or(0);
     });
     return shift;
 }
@@ -345,8 +381,28 @@ QFuture<M3uService::Playlist> M3uService::fetchPlaylist(const QString &url, ApiC
                                                         const QString &userAgent) const
 {
     return fetchWith<Playlist>(url, std::move(progress), userAgent, [](QByteArrayView utf8) {
-        return std::make_shared<const std::vector<M3uEntry>>(parseUtf8(utf8));
+        auto playlist = std::make_shared<PlaylistEntries>();
+        static_cast<std::vector<M3uEntry> &>(*playlist) = parseUtf8(utf8);
+        playlist->guideUrls = guideUrlsOf(utf8);
+        return Playlist(std::move(playlist));
     });
+}
+
+QStringList M3uService::guideUrlsOf(QByteArrayView utf8)
+{
+    QStringList urls;
+    forEachHeaderAttribute(headerLine(utf8.data(), utf8.data() + utf8.size()),
+                           [&urls](std::string_view name, std::string_view value) {
+                               if (!nameIs(name, "url-tvg") && !nameIs(name, "x-tvg-url"))
+                                   return;
+                               for (const QString &piece :
+                                    QString::fromUtf8(value.data(), qsizetype(value.size())).split(QLatin1Char(','))) {
+                                   const QString url = piece.trimmed();
+                                   if (!url.isEmpty() && !urls.contains(url))
+                                       urls << url;
+                               }
+                           });
+    return urls;
 }
 
 std::vector<M3uEntry> M3uService::parse(const QString &text)
@@ -361,7 +417,7 @@ std::vector<M3uEntry> M3uService::parseUtf8(QByteArrayView utf8)
     const char *const end = begin + utf8.size();
     // A big playlist parses as two halves at once, each into its own part of the result.
     const char *const middle = utf8.size() >= kParallelBytes ? splitPoint(begin, end) : end;
-    const qint32 defaultShift = headerGuideShift(begin, end);
+    const qint32 defaultShift = headerGuideShift(headerLine(begin, end));
 
     std::exception_ptr helperFailure;
     size_t firstCount = 0;

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QFuture>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -15,8 +16,12 @@
 // The parser is lenient (no header needed, any line ending) and never fails.
 class M3uService {
 public:
-    // A parsed playlist, shared as it is by the cache and every list derived from it.
-    using Playlist = std::shared_ptr<const std::vector<M3uEntry>>;
+    // A parsed playlist: its entries, and the guide addresses its "#EXTM3U" line names.
+    struct PlaylistEntries : std::vector<M3uEntry> {
+        QStringList guideUrls; // "url-tvg" / "x-tvg-url", each split at commas, in order
+    };
+    // Shared as it is by the cache and every list derived from it.
+    using Playlist = std::shared_ptr<const PlaylistEntries>;
 
     // Uses `api` (not owned) when given, else creates and owns an ApiClient.
     explicit M3uService(ApiClient *api = nullptr,
@@ -38,6 +43,10 @@ public:
     static std::vector<M3uEntry> parse(const QString &text);
     // The same parser over UTF-8 bytes: what fetchAndParse runs on a downloaded body.
     static std::vector<M3uEntry> parseUtf8(QByteArrayView utf8);
+
+    // The guide addresses of the playlist's "#EXTM3U" line ("url-tvg", "x-tvg-url"), each split
+    // at commas, trimmed, in order and without repeats.
+    static QStringList guideUrlsOf(QByteArrayView utf8);
 
     // Whether fetchAndParse accepts `url` (trimmed): an absolute URI with no fragment.
     static bool isAcceptableUrl(const QString &url);

@@ -162,6 +162,7 @@ private Q_SLOTS:
     void downloadsAndReadsTheAccountsGuide_data();
     void downloadsAndReadsTheAccountsGuide();
     void playlistGuideShiftMovesTheChannelsTimes();
+    void playlistHeaderNamesMoreGuides();
     void guideUrls_data();
     void guideUrls();
     void severalGuidesAreMergedAndKeptApart();
@@ -466,7 +467,35 @@ void TestGuideRepository::noGuideUrlMeansAnEmptyGuideWithoutARequest()
         QVERIFY(guide);
         QVERIFY((*guide)->isEmpty());
     }
-    QCOMPARE(f.server.requests().size(), 0);
+    // Only the playlist, for the guide addresses its header might name (once: it is kept).
+    QCOMPARE(f.guideRequests(), 0);
+    QCOMPARE(f.server.requests().size(), 1);
+    QCOMPARE(f.server.requests().front().path(), QByteArray("/list.m3u"));
+}
+
+// The playlist's "#EXTM3U" line names guides of its own: after the account's, each once.
+void TestGuideRepository::playlistHeaderNamesMoreGuides()
+{
+    Fixture f;
+    f.server.route("/list.m3u",
+                   Response::withBody("#EXTM3U url-tvg=\"" + f.server.url("/guide.xml").toEncoded() + ", "
+                                          + f.server.url("/second.xml").toEncoded() + "\" x-tvg-url=\""
+                                          + f.server.url("/guide.xml").toEncoded()
+                                          + "\"\n#EXTINF:-1 tvg-id=\"news.uk\",News\nhttp://h/1.ts\n"
+                                            "#EXTINF:-1 tvg-id=\"sport.uk\",Sport\nhttp://h/2.ts\n",
+                                      "audio/x-mpegurl"));
+    f.server.route("/second.xml", Response::withBody("<?xml version=\"1.0\"?>\n<tv>\n"
+                                                     + programme("sport.uk", kNow - 1800, kNow + 1800, "Match")
+                                                     + "</tv>\n",
+                                                     "application/xml"));
+    // Without an address of the account's own.
+    const auto guide = f.get(f.playlist(std::nullopt));
+    QVERIFY(guide);
+    QCOMPARE(titlesOf(**guide, "m3u_1"), (QStringList{"Headlines 1", "Weather"}));
+    QCOMPARE(titlesOf(**guide, "m3u_2"), QStringList{"Match"});
+    QCOMPARE(f.guideRequests(), 1); // /guide.xml once; /second.xml is not counted there
+    QCOMPARE(GuideRepository::guideUrls(f.playlist(), {f.server.url("/guide.xml").toString(), "not an address"}),
+             QList<QUrl>{f.server.url("/guide.xml")});
 }
 
 void TestGuideRepository::cacheFileRoundTripsAndRejectsDamage()

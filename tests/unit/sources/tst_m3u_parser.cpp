@@ -42,6 +42,8 @@ class TestM3uParser : public QObject {
 private slots:
     void parse_data();
     void parse();
+    void headerGuideUrls_data();
+    void headerGuideUrls();
     void guideShift_data();
     void guideShift();
     void headers_data();
@@ -129,6 +131,27 @@ void TestM3uParser::parse()
     QFETCH(QString, playlist);
     QFETCH(QString, expected);
     QCOMPARE(describe(M3uService::parse(playlist)), expected);
+}
+
+void TestM3uParser::headerGuideUrls_data()
+{
+    QTest::addColumn<QString>("playlist");
+    QTest::addColumn<QStringList>("urls");
+    QTest::newRow("x-tvg-url") << "#EXTM3U x-tvg-url=\"http://g/a.xml.gz\"\n" << QStringList{"http://g/a.xml.gz"};
+    QTest::newRow("both, several, repeats and blanks")
+        << "\xef\xbb\xbf#EXTM3U url-tvg=\" http://g/a.xml , http://g/b.xml,,\" X-TVG-URL=\"http://g/b.xml,http://g/c.xml\"\r\n"
+        << QStringList{"http://g/a.xml", "http://g/b.xml", "http://g/c.xml"};
+    QTest::newRow("no header line") << "#EXTINF:-1 url-tvg=\"http://g/a.xml\",A\nhttp://h/1.ts" << QStringList{};
+    QTest::newRow("a header line that is not the first") << "\n\n#EXTINF:-1,A\nhttp://h/1.ts\n#EXTM3U url-tvg=\"http://g/a.xml\""
+                                                         << QStringList{};
+}
+
+void TestM3uParser::headerGuideUrls()
+{
+    QFETCH(QString, playlist);
+    QFETCH(QStringList, urls);
+    const QByteArray utf8 = playlist.toUtf8();
+    QCOMPARE(M3uService::guideUrlsOf(QByteArrayView(utf8)), urls);
 }
 
 void TestM3uParser::guideShift_data()
