@@ -32,7 +32,7 @@ public:
     bool has(Field field) const { return !value(field).isEmpty(); }
     // A copy with `field` set to `value`; an unacceptable value leaves the copy unchanged.
     StreamHeaders with(Field field, const QString &value) const;
-    // Every value, each as the user is never to see it in a log: for masking.
+    // The values that are set, for masking them in log lines.
     QStringList values() const;
 
     // {"User-Agent": "...", "Referer": "..."}: the stored form (favorites, continue watching) and
