@@ -302,6 +302,8 @@ QFuture<void> AuthRepository::deleteProfile(const QString &id)
             m_storage.deleteProfile(id);
             if (activeProfileId() == id)
                 m_storage.setActiveProfileId(std::nullopt);
+            if (m_content)
+                m_content->removeKeptCatalogue(id);
         } catch (...) {
             return failWithCurrent(*promise);
         }

@@ -257,16 +257,19 @@ bool M3uService::isAcceptableUrl(const QString &url)
 }
 
 template <typename Parsed, typename Parse>
-QFuture<Parsed> M3uService::fetchWith(const QString &url, ApiClient::Progress progress, Parse parse) const
+QFuture<Parsed> M3uService::fetchWith(const QString &url, ApiClient::Progress progress, Parse parse,
+                                      KeepBody keep) const
 {
     if (!isAcceptableUrl(url))
         return Futures::failed<Parsed>(ParseException(AppMessages::invalidPlaylistUrl()));
     const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
     return m_api->getBody(parsed, m_timeout, std::move(progress))
-        .then(QtFuture::Launch::Async, [parse](QFuture<HttpBody> downloaded) {
+        .then(QtFuture::Launch::Async, [parse, keep = std::move(keep)](QFuture<HttpBody> downloaded) {
             // Taken, not copied: the body's bytes go with `utf8` once parsed, not with the future.
             QByteArray utf8 = Futures::takeResult(downloaded).toUtf8();
             Parsed entries = parse(QByteArrayView(utf8));
+            if (keep)
+                keep(std::move(utf8));
             utf8 = QByteArray();
             return entries;
         });
@@ -277,11 +280,13 @@ QFuture<std::vector<M3uEntry>> M3uService::fetchAndParse(const QString &url) con
     return fetchWith<std::vector<M3uEntry>>(url, {}, [](QByteArrayView utf8) { return parseUtf8(utf8); });
 }
 
-QFuture<M3uService::Playlist> M3uService::fetchPlaylist(const QString &url, ApiClient::Progress progress) const
+QFuture<M3uService::Playlist> M3uService::fetchPlaylist(const QString &url, ApiClient::Progress progress,
+                                                       KeepBody keep) const
 {
-    return fetchWith<Playlist>(url, std::move(progress), [](QByteArrayView utf8) {
-        return std::make_shared<const std::vector<M3uEntry>>(parseUtf8(utf8));
-    });
+    return fetchWith<Playlist>(
+        url, std::move(progress),
+        [](QByteArrayView utf8) { return std::make_shared<const std::vector<M3uEntry>>(parseUtf8(utf8)); },
+        std::move(keep));
 }
 
 std::vector<M3uEntry> M3uService::parse(const QString &text)

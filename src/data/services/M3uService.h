@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,9 +30,13 @@ public:
     // request; download failures are those of ApiClient. Parsing runs on a worker and the future
     // finishes there (take big lists with Futures::takeResult(), never QFuture::takeResult()).
     QFuture<std::vector<M3uEntry>> fetchAndParse(const QString &url) const;
+    // Gets the downloaded playlist as UTF-8 on the worker once it is parsed, for a caller that
+    // keeps it.
+    using KeepBody = std::function<void(QByteArray utf8)>;
+
     // fetchAndParse yielding the entries ready to share, reporting the download as it arrives
-    // (on the UI thread). The body is freed as soon as it is parsed.
-    QFuture<Playlist> fetchPlaylist(const QString &url, ApiClient::Progress progress = {}) const;
+    // (on the UI thread). The body is freed as soon as it is parsed (and handed to `keep`).
+    QFuture<Playlist> fetchPlaylist(const QString &url, ApiClient::Progress progress = {}, KeepBody keep = {}) const;
 
     static std::vector<M3uEntry> parse(const QString &text);
     // The same parser over UTF-8 bytes: what fetchAndParse runs on a downloaded body.
@@ -42,7 +47,7 @@ public:
 
 private:
     template <typename Parsed, typename Parse>
-    QFuture<Parsed> fetchWith(const QString &url, ApiClient::Progress progress, Parse parse) const;
+    QFuture<Parsed> fetchWith(const QString &url, ApiClient::Progress progress, Parse parse, KeepBody keep = {}) const;
 
     ApiClient *m_api;
     std::unique_ptr<ApiClient> m_ownedApi;

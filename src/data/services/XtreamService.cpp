@@ -340,6 +340,13 @@ QFuture<std::vector<SeriesItem>> XtreamService::getSeries(const QString &serverU
     });
 }
 
+QFuture<HttpBody> XtreamService::getListReply(const QString &serverUrl, const QString &username,
+                                              const QString &password, const QString &action,
+                                              const std::optional<QString> &categoryId) const
+{
+    return m_api->getBody(apiUrl(serverUrl, username, password, listParams(action, categoryId)), m_timeouts.list);
+}
+
 QFuture<VodDetails> XtreamService::getVodInfo(const QString &serverUrl, const QString &username,
                                               const QString &password, const VodItem &item) const
 {

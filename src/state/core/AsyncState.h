@@ -44,6 +44,20 @@ public:
         future.then(this, [this, generation](QFuture<T> done) { settle(generation, done); });
     }
 
+    // Which computation the state is at: changes with every refresh() and replace().
+    quint64 generation() const { return m_generation; }
+
+    // Sets a value worked out outside the state's computation (a refresh in the background),
+    // unless the state has been computed again since `generation`: then the newer one stands.
+    // A computation still running for `generation` no longer counts.
+    void replace(quint64 generation, std::shared_ptr<const T> value)
+    {
+        if (generation != m_generation)
+            return;
+        ++m_generation;
+        set(State::data(std::move(value)));
+    }
+
 private:
     void settle(quint64 generation, QFuture<T> &done)
     {
