@@ -54,6 +54,17 @@ bool CatalogueRefreshNotifier::refreshDue(qint64 ageSeconds) const
     return false;
 }
 
+void CatalogueRefreshNotifier::reload()
+{
+    if (!m_storage)
+        return;
+    const Policy stored = read(*m_storage);
+    if (stored != m_policy) {
+        m_policy = stored;
+        Q_EMIT changed();
+    }
+}
+
 QString CatalogueRefreshNotifier::setPolicy(int index)
 {
     if (index < 0 || index > int(Policy::ByHand))

@@ -29,6 +29,8 @@ public:
     // Whether a start refreshes a copy fetched `ageSeconds` ago (negative: the clock went back).
     bool refreshDue(qint64 ageSeconds) const;
 
+    // Reads the choice from the store again (a backup was imported).
+    void reload();
     // Returns the store's error text, empty on success; an index outside the choices is refused.
     Q_INVOKABLE QString setPolicy(int index);
 
