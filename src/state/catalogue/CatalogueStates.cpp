@@ -330,6 +330,35 @@ void CatalogueStates::syncActiveSourceContent()
     Q_EMIT contentSynced();
 }
 
+void CatalogueStates::refreshWatchedInBackground()
+{
+    const ActiveSource *current = m_activeSource.current();
+    if (!current)
+        return;
+    const ActiveSource source = *current;
+    m_playlistRefetched = false;
+    m_categories.forEachLive([&](ContentKind kind, const auto &state) {
+        refreshInBackground(state.get(), source, [this, kind](const ActiveSource &s, Origin o) {
+            return m_content.getCategories(s, kind, o);
+        });
+    });
+    m_liveChannels.forEachLive([&](const CategoryKey &category, const auto &state) {
+        refreshInBackground(state.get(), source, [this, category](const ActiveSource &s, Origin o) {
+            return m_content.getLiveChannels(s, category, o);
+        });
+    });
+    m_vodItems.forEachLive([&](const CategoryKey &category, const auto &state) {
+        refreshInBackground(state.get(), source, [this, category](const ActiveSource &s, Origin o) {
+            return m_content.getVodItems(s, category, o);
+        });
+    });
+    m_seriesItems.forEachLive([&](const CategoryKey &category, const auto &state) {
+        refreshInBackground(state.get(), source, [this, category](const ActiveSource &s, Origin o) {
+            return m_content.getSeries(s, category, o);
+        });
+    });
+}
+
 size_t CatalogueStates::liveInstanceCount() const
 {
     return m_categories.size() + m_liveChannels.size() + m_vodItems.size() + m_seriesItems.size() + m_counts.size() +

@@ -136,6 +136,9 @@ public:
 
     // Downloads a playlist account's playlist again and reloads every list that is watched.
     void syncActiveSourceContent();
+    // Fetches every watched list again in the background: each keeps its value until the new
+    // one is in and is replaced only when it differs (failures keep it, with the offline notice).
+    void refreshWatchedInBackground();
 
     size_t liveInstanceCount() const;
     // Whether lists of the active account are read from its kept copy.
