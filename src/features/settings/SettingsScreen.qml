@@ -104,7 +104,7 @@ SettingsPage {
     }
 
     Text {
-        width: parent.width
+        width: screen.contentWidth
         text: "A start shows the last catalogue at once and fetches it again in the background when it is older than this."
         color: AppTheme.secondaryText
         font: AppTextStyles.bodyMedium
@@ -119,7 +119,7 @@ SettingsPage {
             required property string modelData
             required property int index
             objectName: "catalogueRefresh_" + index
-            width: parent.width
+            width: screen.contentWidth
             label: modelData
             checked: CatalogueRefreshState.policy === index
             onChosen: CatalogueRefreshState.setPolicy(index)

@@ -5,8 +5,11 @@
 #include "state/core/StateNode.h"
 
 #include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
+#include <type_traits>
+#include <vector>
 
 // An asynchronous state: computes its value with a function that yields a future, passes through
 // loading (keeping the previous value) while it recomputes, and ignores a late result of an older
@@ -72,9 +75,29 @@ private:
 
     void set(State next)
     {
+        State previous = std::move(m_state);
         m_state = std::move(next);
         Q_EMIT changed();
+        releaseOffThread(std::move(previous));
     }
+
+    // A list of 150,000 records takes tens of milliseconds to free: the last hold on a replaced
+    // list is let go on a worker, away from the frames. Lists are plain immutable values.
+    static void releaseOffThread(State previous)
+    {
+        if constexpr (IsList<T>::value) {
+            typename State::Value value = previous.valuePtr();
+            previous = State();
+            if (value && value.use_count() == 1 && value->size() >= kReleaseOffThreadFrom)
+                (void)QtConcurrent::run([value = std::move(value)]() mutable { value.reset(); });
+        }
+    }
+
+    template <typename U>
+    struct IsList : std::false_type {};
+    template <typename U, typename A>
+    struct IsList<std::vector<U, A>> : std::true_type {};
+    static constexpr size_t kReleaseOffThreadFrom = 5000;
 
     Compute m_compute;
     State m_state;

@@ -342,6 +342,8 @@ Item {
             }
             TestPanel.setAnswer("get_live_streams", channels(0))
             Router.go("/live")
+            // The sidebar narrows, and the cells with it: measure once it has.
+            tryCompare(shell().sidebar, "width", 84, 3000)
             let list = null
             tryVerify(function () {
                 list = findChild(shell().currentSectionPage(), "channelList")
@@ -374,7 +376,11 @@ Item {
             verify(TestPanel.refreshCatalogueInBackground())
             wait(200)
             compare(grid.currentIndex, 43)
+            // Back to the panel's one channel, with no guide request of the 63 cards left open.
             TestPanel.resetAnswers()
+            list.channels.invalidate()
+            tryCompare(grid, "count", 1, 10000)
+            wait(600)
             Router.go("/home")
         }
 
