@@ -8,6 +8,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <type_traits>
 #include <vector>
 
@@ -89,7 +92,13 @@ private:
             typename State::Value value = previous.valuePtr();
             previous = State();
             if (value && value.use_count() == 1 && value->size() >= kReleaseOffThreadFrom)
-                (void)QtConcurrent::run([value = std::move(value)]() mutable { value.reset(); });
+                (void)QtConcurrent::run([value = std::move(value)]() mutable {
+                    value.reset();
+#ifdef __GLIBC__
+                    // The allocator keeps what a big list freed; hand it back to the system.
+                    malloc_trim(0);
+#endif
+                });
         }
     }
 
