@@ -94,6 +94,9 @@ struct ContentRepository::Flight {
 ContentRepository::ContentRepository(XtreamService &xtream, M3uService &m3u, QString keptFolder, QObject *parent)
     : QObject(parent), m_xtream(xtream), m_m3u(m3u), m_kept(std::make_shared<const KeptCatalogue>(std::move(keptFolder)))
 {
+    // A playlist an earlier run's account check kept aside and no account took: its addresses
+    // may carry credentials, so it does not stay.
+    m_kept->dropPending();
 }
 
 ContentRepository::~ContentRepository() = default;

@@ -222,6 +222,11 @@ bool KeptCatalogue::adoptPending(const QString &accountId, const QByteArray &fin
     return moved;
 }
 
+void KeptCatalogue::dropPending() const
+{
+    QFile::remove(pendingPath(m_folder));
+}
+
 bool KeptCatalogue::keep(const QString &accountId, List list, const Reply &reply) const
 {
     if (!makePrivateFolder(m_folder, accountFolder(accountId)))

@@ -55,6 +55,8 @@ public:
     bool keepPending(const Reply &reply) const;
     // Moves the pending playlist to the account when it is of `fingerprint`; removes it either way.
     bool adoptPending(const QString &accountId, const QByteArray &fingerprint) const;
+    // Removes a pending playlist that no account took (a check whose sign-in then failed).
+    void dropPending() const;
 
     // Bodies that shrink to less than this share of their size are stored compressed.
     static constexpr double kCompressWhenBelow = 0.8;

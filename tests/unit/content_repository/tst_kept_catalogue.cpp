@@ -173,6 +173,29 @@ private Q_SLOTS:
         QVERIFY(kept.read(QStringLiteral("account-2"), KeptCatalogue::List::LiveStreams, kFingerprint));
     }
 
+    void pendingPlaylistGoesToItsAccountOnly()
+    {
+        const KeptCatalogue kept(root());
+        const auto pending = [&] { return QFile::exists(root() + QStringLiteral("/pending-playlist.bin")); };
+        const KeptCatalogue::Reply reply{HttpBody{"#EXTM3U\n", BodyCharset::Utf8}, kFingerprint, 9};
+        // Of other settings than the account's: not adopted, and not left behind either.
+        QVERIFY(kept.keepPending(reply));
+        QVERIFY(!kept.adoptPending(kAccount, "settings-B"));
+        QVERIFY(!pending());
+        QVERIFY(!kept.read(kAccount, KeptCatalogue::List::Playlist, kFingerprint));
+
+        QVERIFY(kept.keepPending(reply));
+        QVERIFY(kept.adoptPending(kAccount, kFingerprint));
+        QVERIFY(!pending());
+        const auto adopted = kept.read(kAccount, KeptCatalogue::List::Playlist, kFingerprint);
+        QVERIFY(adopted);
+        QCOMPARE(adopted->fetchedAtUtc, qint64(9));
+
+        QVERIFY(kept.keepPending(reply));
+        kept.dropPending();
+        QVERIFY(!pending());
+    }
+
     void replacingKeepsOneWholeFile()
     {
         const KeptCatalogue kept(root());
