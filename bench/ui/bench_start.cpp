@@ -25,8 +25,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -269,16 +267,6 @@ std::optional<Run> runChild(const QStringList &arguments, QString *error, bool f
     }
     *error = QStringLiteral("a child printed no figures");
     return std::nullopt;
-}
-
-bool get(const QString &url)
-{
-    QNetworkAccessManager network;
-    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(url)));
-    const bool finished = waitFor([&] { return reply->isFinished(); }, 20000);
-    const bool ok = finished && reply->error() == QNetworkReply::NoError;
-    reply->deleteLater();
-    return ok;
 }
 
 struct Account {
