@@ -337,6 +337,9 @@ void CatalogueStates::refreshWatchedInBackground()
         return;
     const ActiveSource source = *current;
     m_playlistRefetched = false;
+    // What is on screen is as old as the last lists kept of the account.
+    if (!showsKeptCatalogue())
+        m_keptAt = m_content.keptFetchedAt(source).value_or(QDateTime::currentSecsSinceEpoch());
     m_categories.forEachLive([&](ContentKind kind, const auto &state) {
         refreshInBackground(state.get(), source, [this, kind](const ActiveSource &s, Origin o) {
             return m_content.getCategories(s, kind, o);
