@@ -15,6 +15,7 @@
 #include "features/player/CurrentPlayerSession.h"
 #include "state/local/ActiveSourceNotifier.h"
 #include "state/catalogue/CatalogueStates.h"
+#include "state/local/CatalogueRefreshNotifier.h"
 #include "state/local/ContinueWatchingNotifier.h"
 #include "state/catalogue/EpgStates.h"
 #include "state/local/FavoritesNotifier.h"
@@ -91,7 +92,9 @@ M3uService &AppContainer::m3uService()
 
 ContentRepository &AppContainer::contentRepository()
 {
-    return m_content.get([this] { return std::make_unique<ContentRepository>(xtreamService(), m3uService()); });
+    return m_content.get([this] {
+        return std::make_unique<ContentRepository>(xtreamService(), m3uService(), m_options.catalogueCacheFolder);
+    });
 }
 
 SecureStorageService &AppContainer::secureStorageService()
@@ -181,9 +184,16 @@ PlaylistDownloadNotifier &AppContainer::playlistDownload()
     return m_playlistDownload.get([this] { return std::make_unique<PlaylistDownloadNotifier>(contentRepository()); });
 }
 
+CatalogueRefreshNotifier &AppContainer::catalogueRefresh()
+{
+    return m_catalogueRefresh.get([this] { return std::make_unique<CatalogueRefreshNotifier>(m_storage); });
+}
+
 CatalogueStates &AppContainer::catalogue()
 {
-    return m_catalogue.get([this] { return std::make_unique<CatalogueStates>(activeSource(), contentRepository()); });
+    return m_catalogue.get([this] {
+        return std::make_unique<CatalogueStates>(activeSource(), contentRepository(), &catalogueRefresh());
+    });
 }
 
 EpgStates &AppContainer::epg()
@@ -250,5 +260,6 @@ void AppContainer::registerWithQml()
     qmlRegisterSingletonInstance(uri, 1, 0, "PlayerSettingsState", &playerSettings());
     qmlRegisterSingletonInstance(uri, 1, 0, "ParentalControlState", &parentalControl());
     qmlRegisterSingletonInstance(uri, 1, 0, "PlaylistDownloadState", &playlistDownload());
+    qmlRegisterSingletonInstance(uri, 1, 0, "CatalogueRefreshState", &catalogueRefresh());
     qmlRegisterSingletonInstance(uri, 1, 0, "Router", &router());
 }

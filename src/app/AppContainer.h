@@ -14,6 +14,7 @@ class ActiveSourceNotifier;
 class ApiClient;
 class AuthRepository;
 class BackupService;
+class CatalogueRefreshNotifier;
 class CatalogueStates;
 class ContentRepository;
 class ContinueWatchingNotifier;
@@ -73,6 +74,8 @@ public:
         QString guideCacheFolder;
         // The guide's clock (UTC seconds); empty: the system clock.
         std::function<qint64()> guideClock;
+        // Where each account's last catalogue is kept; empty: the user's cache folder.
+        QString catalogueCacheFolder;
     };
 
     // `storage` may be null only in tests that never read it.
@@ -106,6 +109,7 @@ public:
     PlayerSettingsNotifier &playerSettings();
     ParentalControlNotifier &parentalControl();
     PlaylistDownloadNotifier &playlistDownload();
+    CatalogueRefreshNotifier &catalogueRefresh();
     CatalogueStates &catalogue();
     EpgStates &epg();
     GuideStates &guide();
@@ -148,6 +152,7 @@ private:
     ServiceSlot<PlayerSettingsNotifier> m_playerSettings;
     ServiceSlot<ParentalControlNotifier> m_parentalControl;
     ServiceSlot<PlaylistDownloadNotifier> m_playlistDownload;
+    ServiceSlot<CatalogueRefreshNotifier> m_catalogueRefresh;
     ServiceSlot<CatalogueStates> m_catalogue;
     ServiceSlot<EpgStates> m_epg;
     ServiceSlot<GuideStates> m_guide;

@@ -1,5 +1,6 @@
 #include "support/QmlTestPanel.h"
 
+#include "state/catalogue/CatalogueStates.h"
 #include "state/local/ContinueWatchingNotifier.h"
 #include "state/core/RecordRoles.h"
 
@@ -129,4 +130,12 @@ bool QmlTestPanel::saveProgress(const QVariantMap &entry)
 void QmlTestPanel::setGuide(const QString &xml)
 {
     m_guide = xml.toUtf8();
+}
+
+bool QmlTestPanel::refreshCatalogueInBackground()
+{
+    if (!m_catalogue)
+        return false;
+    m_catalogue->refreshWatchedInBackground();
+    return true;
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QVariantMap>
 
+class CatalogueStates;
 class ContinueWatchingNotifier;
 
 // A local IPTV service for Qt Quick Tests, exposed as `TestPanel` (import TelvoraTest): a fake
@@ -38,6 +39,9 @@ public:
     Q_INVOKABLE void failAction(const QString &action, int status = 500);
     // Back to the panel's own answers.
     Q_INVOKABLE void resetAnswers();
+    // Fetches the watched catalogue lists again in the background, as a start does when its
+    // kept catalogue is old. False without the catalogue states.
+    Q_INVOKABLE bool refreshCatalogueInBackground();
     // The XMLTV document /xmltv.php answers with from now on (404 while empty).
     Q_INVOKABLE void setGuide(const QString &xml);
 
@@ -46,6 +50,7 @@ public:
     // name: "vod", "series"; `updatedAt` defaults to now). False without the state to save into.
     Q_INVOKABLE bool saveProgress(const QVariantMap &entry);
     void setContinueWatching(ContinueWatchingNotifier *continueWatching) { m_continueWatching = continueWatching; }
+    void setCatalogue(CatalogueStates *catalogue) { m_catalogue = catalogue; }
 
 Q_SIGNALS:
     void changed();
@@ -56,6 +61,7 @@ private:
     LocalHttpServer::Response delayed(LocalHttpServer::Response response, int extraMs = 0) const;
 
     LocalHttpServer m_server;
+    CatalogueStates *m_catalogue = nullptr;
     int m_delayMs = 0;
     int m_listDelayMs = 0;
     bool m_failSeries = false;

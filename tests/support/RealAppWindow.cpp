@@ -26,7 +26,7 @@ RealAppWindow::~RealAppWindow()
     m_storage.reset();
 }
 
-bool RealAppWindow::start(const QString &homeFolder, const QString &keyringPrefix, QString *error)
+bool RealAppWindow::start(const QString &homeFolder, const QString &keyringPrefix, QString *error, bool exactKeyring)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         *error = QStringLiteral("no X server (DISPLAY is not set)");
@@ -39,10 +39,12 @@ bool RealAppWindow::start(const QString &homeFolder, const QString &keyringPrefi
     m_storage->init();
     AppContainer::Options options;
     options.guideCacheFolder = homeFolder + QStringLiteral("/guides");
-    options.keyringService = QStringLiteral("%1-%2-%3")
-                                 .arg(keyringPrefix)
-                                 .arg(QCoreApplication::applicationPid())
-                                 .arg(QRandomGenerator::global()->generate());
+    options.catalogueCacheFolder = homeFolder + QStringLiteral("/catalogues");
+    options.keyringService = exactKeyring ? keyringPrefix
+                                          : QStringLiteral("%1-%2-%3")
+                                                .arg(keyringPrefix)
+                                                .arg(QCoreApplication::applicationPid())
+                                                .arg(QRandomGenerator::global()->generate());
     m_container = std::make_unique<AppContainer>(m_storage.get(), false, options);
 
     Typeface::install();

@@ -19,9 +19,10 @@ public:
     RealAppWindow();
     ~RealAppWindow();
 
-    // `keyringPrefix` names the keyring service (a random suffix keeps runs apart). On failure
-    // `error` says why.
-    bool start(const QString &homeFolder, const QString &keyringPrefix, QString *error);
+    // `keyringPrefix` names the keyring service (a random suffix keeps runs apart, unless
+    // `exactKeyring`: then it is the whole name, for runs of one saved account in several
+    // processes). The store and the caches live in `homeFolder`. On failure `error` says why.
+    bool start(const QString &homeFolder, const QString &keyringPrefix, QString *error, bool exactKeyring = false);
 
     AppContainer &container() const { return *m_container; }
     QQuickWindow *window() const { return m_window; }

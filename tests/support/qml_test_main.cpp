@@ -35,6 +35,7 @@ public Q_SLOTS:
         m_storage->init();
         AppContainer::Options options;
         options.guideCacheFolder = m_dir->path() + QStringLiteral("/guides");
+        options.catalogueCacheFolder = m_dir->path() + QStringLiteral("/catalogues");
         options.keyringService = QStringLiteral("TelvoraQmlTest-%1-%2")
                                      .arg(QCoreApplication::applicationPid())
                                      .arg(QRandomGenerator::global()->generate());
@@ -42,6 +43,7 @@ public Q_SLOTS:
         m_container->registerWithQml();
         m_panel = std::make_unique<QmlTestPanel>();
         m_panel->setContinueWatching(&m_container->continueWatching());
+        m_panel->setCatalogue(&m_container->catalogue());
         qmlRegisterSingletonInstance("TelvoraTest", 1, 0, "TestPanel", m_panel.get());
         m_demo = std::make_unique<QmlDemoServer>();
         qmlRegisterSingletonInstance("TelvoraTest", 1, 0, "DemoServer", m_demo.get());

@@ -55,4 +55,15 @@ QString pluralize(qint64 count, const QString &singular, const QString &plural)
     return QString::number(count) + QLatin1Char(' ') + (plural.isNull() ? singular + QLatin1Char('s') : plural);
 }
 
+QString ago(qint64 seconds)
+{
+    if (seconds < 60)
+        return QStringLiteral("just now");
+    if (seconds < 3600)
+        return pluralize(seconds / 60, QStringLiteral("minute")) + QStringLiteral(" ago");
+    if (seconds < 24 * 3600)
+        return pluralize(seconds / 3600, QStringLiteral("hour")) + QStringLiteral(" ago");
+    return pluralize(seconds / (24 * 3600), QStringLiteral("day")) + QStringLiteral(" ago");
+}
+
 } // namespace Formatters

@@ -20,4 +20,8 @@ QString calendarDate(const QDateTime &dateTime);
 // "1 channel", "0 movies", "3 series" (with the plural given); a null plural adds "s".
 QString pluralize(qint64 count, const QString &singular, const QString &plural = QString());
 
+// How long ago something happened, `seconds` before now: "just now" (under a minute or in the
+// future), "1 minute ago", "5 hours ago", "3 days ago".
+QString ago(qint64 seconds);
+
 } // namespace Formatters

@@ -9,8 +9,8 @@ namespace SafeParse {
 class Value;
 }
 
-// One category of one catalogue. The only catalogue record with value equality: the same id
-// under the same kind, whatever the name.
+// One category of one catalogue. Equal by identity: the same id under the same kind, whatever
+// the name.
 struct Category {
     QString id;   // the source's category id; for playlists the group title
     QString name;

@@ -24,4 +24,7 @@ struct LiveChannel {
 
     static LiveChannel fromXtream(const SafeParse::Value &json);
     static LiveChannel fromM3u(const M3uEntry &entry);
+
+    // Every field: a list fetched again replaces the one on screen only when something changed.
+    bool operator==(const LiveChannel &) const = default;
 };

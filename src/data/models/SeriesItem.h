@@ -24,4 +24,7 @@ struct SeriesItem {
 
     // Throws EpochRangeError when "last_modified" is beyond the date-time range.
     static SeriesItem fromXtream(const SafeParse::Value &json);
+
+    // Every field: a list fetched again replaces the one on screen only when something changed.
+    bool operator==(const SeriesItem &) const = default;
 };

@@ -31,4 +31,7 @@ struct VodItem {
     // The file extension a playlist URL names: the text after the last "." before any "?", when
     // it is 1 to 5 characters long; "mp4" otherwise.
     static QString extensionFromUrl(const QString &url);
+
+    // Every field: a list fetched again replaces the one on screen only when something changed.
+    bool operator==(const VodItem &) const = default;
 };

@@ -126,7 +126,7 @@ QFuture<M3uService::Playlist> AuthRepository::checkPlaylist(const QString &m3uUr
     QFuture<Playlist> fetched;
     try {
         const QString agent = userAgent.value_or(QString());
-        fetched = m_content ? m_content->fetchPlaylist(m3uUrl, agent) : m_m3u.fetchPlaylist(m3uUrl, {}, agent);
+        fetched = m_content ? m_content->fetchPlaylist(m3uUrl, QString(), agent) : m_m3u.fetchPlaylist(m3uUrl, {}, agent);
     } catch (...) {
         failWithCurrent(*promise);
         return promise->future();
@@ -314,6 +314,8 @@ QFuture<void> AuthRepository::deleteProfile(const QString &id)
             m_storage.deleteProfile(id);
             if (activeProfileId() == id)
                 m_storage.setActiveProfileId(std::nullopt);
+            if (m_content)
+                m_content->removeKeptCatalogue(id);
         } catch (...) {
             return failWithCurrent(*promise);
         }

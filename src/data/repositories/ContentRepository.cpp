@@ -5,12 +5,17 @@
 #include "data/services/M3uService.h"
 #include "data/services/XtreamService.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
 #include <QPointer>
 #include <QPromise>
+#include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <set>
+#include <type_traits>
 
 namespace {
 
@@ -41,6 +46,39 @@ std::vector<Record> entriesOfKind(const std::vector<M3uEntry> &entries, ContentK
     return out;
 }
 
+KeptCatalogue::List categoriesList(ContentKind kind)
+{
+    switch (kind) {
+    case ContentKind::Live:
+        return KeptCatalogue::List::LiveCategories;
+    case ContentKind::Vod:
+        return KeptCatalogue::List::VodCategories;
+    case ContentKind::Series:
+        break;
+    }
+    return KeptCatalogue::List::SeriesCategories;
+}
+
+template <typename Record>
+void keepCategory(std::vector<Record> &records, const std::optional<QString> &categoryId)
+{
+    if constexpr (!std::is_same_v<Record, Category>) {
+        if (categoryId)
+            std::erase_if(records, [&](const Record &r) { return r.categoryId != *categoryId; });
+    }
+}
+
+// Written on a worker of its own, so that compressing a big reply never holds up its list.
+void keepInBackground(std::shared_ptr<const KeptCatalogue> kept, QString accountId, KeptCatalogue::List list,
+                      QByteArray fingerprint, HttpBody body)
+{
+    const qint64 at = QDateTime::currentSecsSinceEpoch();
+    (void)QtConcurrent::run([kept = std::move(kept), accountId = std::move(accountId), list,
+                             fingerprint = std::move(fingerprint), body = std::move(body), at] {
+        kept->keep(accountId, list, KeptCatalogue::Reply{body, fingerprint, at});
+    });
+}
+
 } // namespace
 
 // One download and parse of an account's playlist, and everyone waiting for it.
@@ -58,24 +96,81 @@ struct ContentRepository::Flight {
     }
 };
 
-ContentRepository::ContentRepository(XtreamService &xtream, M3uService &m3u, QObject *parent)
-    : QObject(parent), m_xtream(xtream), m_m3u(m3u)
+ContentRepository::ContentRepository(XtreamService &xtream, M3uService &m3u, QString keptFolder, QObject *parent)
+    : QObject(parent), m_xtream(xtream), m_m3u(m3u), m_kept(std::make_shared<const KeptCatalogue>(std::move(keptFolder)))
 {
+    // A playlist an earlier run's account check kept aside and no account took: its addresses
+    // may carry credentials, so it does not stay.
+    m_kept->dropPending();
 }
 
 ContentRepository::~ContentRepository() = default;
 
-QFuture<ContentRepository::Playlist> ContentRepository::fetchPlaylist(const QString &url, const QString &userAgent)
+QByteArray ContentRepository::sourceFingerprint(const ActiveSource &source)
+{
+    QByteArray text;
+    if (source.isXtream()) {
+        text = "xtream\n" + source.profile.serverUrl.trimmed().toUtf8() + '\n' + source.profile.username.toUtf8();
+    } else {
+        return playlistFingerprint(source.profile.m3uUrl.value_or(QString()));
+    }
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha256);
+}
+
+QByteArray ContentRepository::playlistFingerprint(const QString &playlistUrl)
+{
+    QUrl url(playlistUrl.trimmed(), QUrl::TolerantMode);
+    url.setPassword(QString());
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("password"));
+    url.setQuery(query);
+    return QCryptographicHash::hash("m3u\n" + url.toString(QUrl::FullyEncoded).toUtf8(), QCryptographicHash::Sha256);
+}
+
+std::optional<qint64> ContentRepository::keptFetchedAt(const ActiveSource &source) const
+{
+    using List = KeptCatalogue::List;
+    const QByteArray fingerprint = sourceFingerprint(source);
+    const std::vector<List> lists = source.isXtream()
+                                        ? std::vector<List>{List::LiveCategories, List::VodCategories,
+                                                            List::SeriesCategories, List::LiveStreams,
+                                                            List::VodStreams, List::Series}
+                                        : std::vector<List>{List::Playlist};
+    std::optional<qint64> oldest;
+    for (const List list : lists) {
+        if (const std::optional<qint64> at = m_kept->fetchedAt(source.profile.id, list, fingerprint))
+            oldest = oldest ? std::min(*oldest, *at) : *at;
+    }
+    return oldest;
+}
+
+void ContentRepository::removeKeptCatalogue(const QString &accountId)
+{
+    m_kept->remove(accountId);
+}
+
+QFuture<ContentRepository::Playlist> ContentRepository::fetchPlaylist(const QString &url, const QString &keepFor,
+                                                                   const QString &userAgent)
 {
     if (!M3uService::isAcceptableUrl(url))
         return m_m3u.fetchPlaylist(url); // refused before any request
+    M3uService::KeepBody keep = [kept = m_kept, keepFor, fingerprint = playlistFingerprint(url)](QByteArray utf8) {
+        HttpBody body{std::move(utf8), BodyCharset::Utf8};
+        if (!keepFor.isEmpty()) {
+            keepInBackground(kept, keepFor, KeptCatalogue::List::Playlist, fingerprint, std::move(body));
+            return;
+        }
+        // An account check: written before the check's result is out, so that the account it
+        // adds finds it (adoptCheckedPlaylist).
+        kept->keepPending(KeptCatalogue::Reply{std::move(body), fingerprint, QDateTime::currentSecsSinceEpoch()});
+    };
     const QFuture<Playlist> fetched = m_m3u.fetchPlaylist(
         url,
         [self = QPointer<ContentRepository>(this)](qint64 received, qint64 total) {
             if (self)
                 Q_EMIT self->playlistDownloadProgress(received, total);
         },
-        userAgent);
+        userAgent, std::move(keep));
     ++m_downloadsRunning;
     Q_EMIT playlistDownloadsChanged();
     auto promise = std::make_shared<QPromise<Playlist>>();
@@ -93,13 +188,15 @@ QFuture<ContentRepository::Playlist> ContentRepository::fetchPlaylist(const QStr
     return promise->future();
 }
 
-QFuture<ContentRepository::Playlist> ContentRepository::loadPlaylist(const ActiveSource &source)
+QFuture<ContentRepository::Playlist> ContentRepository::loadPlaylist(const ActiveSource &source, Origin origin)
 {
     const QString accountId = source.profile.id;
     if (const auto it = m_playlists.constFind(accountId); it != m_playlists.cend())
         return Futures::ready(*it);
     if (!source.profile.m3uUrl)
         return Futures::failed<Playlist>(ParseException(AppMessages::noPlaylistUrl()));
+    if (origin == Origin::Kept)
+        return readKeptPlaylist(source);
     const QString url = *source.profile.m3uUrl;
 
     if (const auto checked = m_checked.find(accountId); checked != m_checked.end()) {
@@ -122,7 +219,7 @@ QFuture<ContentRepository::Playlist> ContentRepository::loadPlaylist(const Activ
     m_flights.insert(accountId, flight);
     QFuture<Playlist> result = flight->join();
     // The cache belongs to this (UI) thread: the result is stored here, not on the worker.
-    Futures::whenFinished(fetchPlaylist(url, userAgentOf(source)), this, [this, accountId, flight](QFuture<Playlist> finished) {
+    Futures::whenFinished(fetchPlaylist(url, accountId, userAgentOf(source)), this, [this, accountId, flight](QFuture<Playlist> finished) {
         if (!flight->dropped)
             m_flights.remove(accountId);
         Playlist playlist;
@@ -145,11 +242,93 @@ QFuture<ContentRepository::Playlist> ContentRepository::loadPlaylist(const Activ
     return result;
 }
 
+QFuture<ContentRepository::Playlist> ContentRepository::readKeptPlaylist(const ActiveSource &source)
+{
+    const QString accountId = source.profile.id;
+    const QString url = *source.profile.m3uUrl;
+    if (const auto running = m_keptReads.constFind(accountId); running != m_keptReads.cend() && (*running)->url == url)
+        return (*running)->join();
+    auto flight = std::make_shared<Flight>();
+    flight->url = url;
+    m_keptReads.insert(accountId, flight);
+    QFuture<Playlist> result = flight->join();
+    const QFuture<Playlist> read =
+        QtConcurrent::run([kept = m_kept, accountId, fingerprint = sourceFingerprint(source)]() -> Playlist {
+            const std::optional<KeptCatalogue::Reply> reply =
+                kept->read(accountId, KeptCatalogue::List::Playlist, fingerprint);
+            if (!reply)
+                throw KeptCatalogue::Missing();
+            return M3uService::playlistOf(reply->body.bytes);
+        });
+    Futures::whenFinished(read, this, [this, accountId, flight](QFuture<Playlist> finished) {
+        if (m_keptReads.value(accountId) == flight)
+            m_keptReads.remove(accountId);
+        Playlist playlist;
+        std::exception_ptr failure;
+        try {
+            playlist = Futures::takeResult(finished);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // A download that finished meanwhile is newer: it stays.
+        if (!failure && !flight->dropped && !m_playlists.contains(accountId) && !m_flights.contains(accountId))
+            m_playlists.insert(accountId, playlist);
+        for (const auto &waiter : flight->waiters) {
+            if (failure)
+                waiter->setException(failure);
+            else
+                waiter->addResult(playlist);
+            waiter->finish();
+        }
+    });
+    return result;
+}
+
+template <typename Record, typename Convert>
+QFuture<std::vector<Record>> ContentRepository::xtreamList(const ActiveSource &source, const QString &action,
+                                                           const std::optional<QString> &categoryId,
+                                                           KeptCatalogue::List list, Origin origin, Convert convert)
+{
+    const QString accountId = source.profile.id;
+    const QByteArray fingerprint = sourceFingerprint(source);
+    if (origin == Origin::Kept) {
+        // Kept are whole lists only: one category is picked out of its whole list.
+        return QtConcurrent::run([kept = m_kept, accountId, fingerprint, list, categoryId, convert] {
+            const std::optional<KeptCatalogue::Reply> reply = kept->read(accountId, list, fingerprint);
+            if (!reply)
+                throw KeptCatalogue::Missing();
+            std::vector<Record> records;
+            try {
+                records = convert(reply->body);
+            } catch (...) {
+                QFile::remove(kept->filePath(accountId, list)); // it no longer reads: never again
+                throw KeptCatalogue::Missing();
+            }
+            keepCategory(records, categoryId);
+            return records;
+        });
+    }
+    QFuture<HttpBody> reply = m_xtream.getListReply(source.profile.serverUrl, source.profile.username,
+                                                    passwordOf(source), action, categoryId, userAgentOf(source));
+    const bool whole = !categoryId;
+    return reply.then(QtFuture::Launch::Async,
+                      [kept = m_kept, accountId, fingerprint, list, whole, convert](QFuture<HttpBody> done) {
+                          HttpBody body = Futures::takeResult(done);
+                          std::vector<Record> records = convert(body);
+                          // Only a reply that read is kept: a broken one never replaces a good copy.
+                          if (whole)
+                              keepInBackground(kept, accountId, list, fingerprint, std::move(body));
+                          return records;
+                      });
+}
+
 void ContentRepository::dropFlight(const QString &accountId)
 {
-    if (const auto running = m_flights.constFind(accountId); running != m_flights.cend()) {
-        (*running)->dropped = true;
-        m_flights.erase(running);
+    for (auto *flights : {&m_flights, &m_keptReads}) {
+        if (const auto running = flights->constFind(accountId); running != flights->cend()) {
+            (*running)->dropped = true;
+            flights->erase(running);
+        }
     }
 }
 
@@ -163,6 +342,7 @@ void ContentRepository::adoptCheckedPlaylist(const QString &accountId, const QSt
     // was never used would only go stale here.
     m_checked.clear();
     m_checked.insert(accountId, Checked{url, std::move(playlist)});
+    m_kept->adoptPending(accountId, playlistFingerprint(url));
 }
 
 std::vector<Category> ContentRepository::playlistCategories(const std::vector<M3uEntry> &entries, ContentKind kind)
@@ -179,46 +359,50 @@ std::vector<Category> ContentRepository::playlistCategories(const std::vector<M3
     return out;
 }
 
-QFuture<std::vector<Category>> ContentRepository::getCategories(const ActiveSource &source, ContentKind kind)
+QFuture<std::vector<Category>> ContentRepository::getCategories(const ActiveSource &source, ContentKind kind,
+                                                                Origin origin)
 {
     if (source.isXtream())
-        return m_xtream.getCategories(source.profile.serverUrl, source.profile.username, passwordOf(source), kind,
-                                      userAgentOf(source));
+        return xtreamList<Category>(source, XtreamService::categoriesAction(kind), std::nullopt, categoriesList(kind),
+                                    origin, [kind](const HttpBody &body) { return XtreamLists::categories(body, kind); });
     if (kind == ContentKind::Series)
         return Futures::ready(std::vector<Category>());
-    return loadPlaylist(source).then(QtFuture::Launch::Async, [kind](Playlist playlist) {
+    return loadPlaylist(source, origin).then(QtFuture::Launch::Async, [kind](Playlist playlist) {
         return playlistCategories(*playlist, kind);
     });
 }
 
 QFuture<std::vector<LiveChannel>> ContentRepository::getLiveChannels(const ActiveSource &source,
-                                                                     const std::optional<QString> &categoryId)
+                                                                     const std::optional<QString> &categoryId,
+                                                                     Origin origin)
 {
     if (source.isXtream())
-        return m_xtream.getLiveStreams(source.profile.serverUrl, source.profile.username, passwordOf(source),
-                                       categoryId, userAgentOf(source));
-    return loadPlaylist(source).then(QtFuture::Launch::Async, [categoryId](Playlist playlist) {
+        return xtreamList<LiveChannel>(source, QStringLiteral("get_live_streams"), categoryId,
+                                       KeptCatalogue::List::LiveStreams, origin,
+                                       [](const HttpBody &body) { return XtreamLists::liveStreams(body); });
+    return loadPlaylist(source, origin).then(QtFuture::Launch::Async, [categoryId](Playlist playlist) {
         return entriesOfKind<LiveChannel>(*playlist, ContentKind::Live, categoryId, &LiveChannel::fromM3u);
     });
 }
 
 QFuture<std::vector<VodItem>> ContentRepository::getVodItems(const ActiveSource &source,
-                                                             const std::optional<QString> &categoryId)
+                                                             const std::optional<QString> &categoryId, Origin origin)
 {
     if (source.isXtream())
-        return m_xtream.getVodStreams(source.profile.serverUrl, source.profile.username, passwordOf(source),
-                                      categoryId, userAgentOf(source));
-    return loadPlaylist(source).then(QtFuture::Launch::Async, [categoryId](Playlist playlist) {
+        return xtreamList<VodItem>(source, QStringLiteral("get_vod_streams"), categoryId,
+                                   KeptCatalogue::List::VodStreams, origin,
+                                   [](const HttpBody &body) { return XtreamLists::vodStreams(body); });
+    return loadPlaylist(source, origin).then(QtFuture::Launch::Async, [categoryId](Playlist playlist) {
         return entriesOfKind<VodItem>(*playlist, ContentKind::Vod, categoryId, &VodItem::fromM3u);
     });
 }
 
 QFuture<std::vector<SeriesItem>> ContentRepository::getSeries(const ActiveSource &source,
-                                                              const std::optional<QString> &categoryId)
+                                                              const std::optional<QString> &categoryId, Origin origin)
 {
     if (source.isXtream())
-        return m_xtream.getSeries(source.profile.serverUrl, source.profile.username, passwordOf(source), categoryId,
-                                  userAgentOf(source));
+        return xtreamList<SeriesItem>(source, QStringLiteral("get_series"), categoryId, KeptCatalogue::List::Series,
+                                      origin, [](const HttpBody &body) { return XtreamLists::series(body); });
     return Futures::ready(std::vector<SeriesItem>());
 }
 
@@ -226,7 +410,9 @@ QFuture<QStringList> ContentRepository::getPlaylistGuideUrls(const ActiveSource 
 {
     if (source.isXtream())
         return Futures::ready(QStringList());
-    return loadPlaylist(source).then([](Playlist playlist) { return playlist ? playlist->guideUrls : QStringList(); });
+    return loadPlaylist(source, Origin::Network).then([](Playlist playlist) {
+        return playlist ? playlist->guideUrls : QStringList();
+    });
 }
 
 QFuture<VodDetails> ContentRepository::getVodDetails(const ActiveSource &source, const VodItem &item)

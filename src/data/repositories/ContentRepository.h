@@ -9,6 +9,7 @@
 #include "data/models/SeriesItem.h"
 #include "data/models/VodDetails.h"
 #include "data/models/VodItem.h"
+#include "data/repositories/KeptCatalogue.h"
 #include "data/services/M3uService.h"
 
 #include <QFuture>
@@ -30,22 +31,34 @@ class XtreamService;
 // other call for it waits for that same result. A failure is not kept, so the next call tries
 // again. Every playlist download of the program runs through here (the account checks of
 // AuthRepository too), so its progress is reported in one place.
+//
+// The last good replies of the whole lists (categories and every item of each kind, or the
+// playlist) are kept on disk per account (KeptCatalogue) as they arrive; a list asked for with
+// Origin::Kept is read from there on a worker, with the same readers, and fails with
+// KeptCatalogue::Missing when nothing usable is kept.
 class ContentRepository : public QObject {
     Q_OBJECT
 
 public:
     using Playlist = M3uService::Playlist;
+    enum class Origin { Network, Kept };
 
-    ContentRepository(XtreamService &xtream, M3uService &m3u, QObject *parent = nullptr);
+    // `keptFolder` empty: "catalogues" in the user's cache folder.
+    ContentRepository(XtreamService &xtream, M3uService &m3u, QString keptFolder = QString(),
+                      QObject *parent = nullptr);
     ~ContentRepository() override;
 
-    QFuture<std::vector<Category>> getCategories(const ActiveSource &source, ContentKind kind);
+    QFuture<std::vector<Category>> getCategories(const ActiveSource &source, ContentKind kind,
+                                                 Origin origin = Origin::Network);
     QFuture<std::vector<LiveChannel>> getLiveChannels(const ActiveSource &source,
-                                                      const std::optional<QString> &categoryId = std::nullopt);
+                                                      const std::optional<QString> &categoryId = std::nullopt,
+                                                      Origin origin = Origin::Network);
     QFuture<std::vector<VodItem>> getVodItems(const ActiveSource &source,
-                                              const std::optional<QString> &categoryId = std::nullopt);
+                                              const std::optional<QString> &categoryId = std::nullopt,
+                                              Origin origin = Origin::Network);
     QFuture<std::vector<SeriesItem>> getSeries(const ActiveSource &source,
-                                               const std::optional<QString> &categoryId = std::nullopt);
+                                               const std::optional<QString> &categoryId = std::nullopt,
+                                               Origin origin = Origin::Network);
     QFuture<VodDetails> getVodDetails(const ActiveSource &source, const VodItem &item);
     QFuture<SeriesDetails> getSeriesDetails(const ActiveSource &source, const SeriesItem &series);
 
@@ -59,8 +72,23 @@ public:
     // kept playlist when there is one); none for an Xtream Codes account.
     QFuture<QStringList> getPlaylistGuideUrls(const ActiveSource &source);
 
-    // Downloads and parses a playlist without keeping it (an account check), with progress.
-    QFuture<Playlist> fetchPlaylist(const QString &url, const QString &userAgent = {});
+    // When the account's kept catalogue was fetched (UTC seconds; the oldest of its lists), from
+    // the files' headers; nothing when no list of it is kept for the account's current settings.
+    std::optional<qint64> keptFetchedAt(const ActiveSource &source) const;
+    // Deletes what is kept of the account (it is being removed).
+    void removeKeptCatalogue(const QString &accountId);
+    const KeptCatalogue &keptCatalogue() const { return *m_kept; }
+    // Which settings a kept reply belongs to: server and user name, or the playlist's address
+    // without its password. Never the password itself.
+    static QByteArray sourceFingerprint(const ActiveSource &source);
+    static QByteArray playlistFingerprint(const QString &playlistUrl);
+
+    // Downloads and parses a playlist without keeping it for the run (an account check), with
+    // progress. The download is kept on disk as the playlist of `keepFor`, or without it aside
+    // until adoptCheckedPlaylist names its account.
+    // `userAgent`: the account's own, empty for "Telvora/1.0".
+    QFuture<Playlist> fetchPlaylist(const QString &url, const QString &keepFor = QString(),
+                                    const QString &userAgent = QString());
     // The playlist an account check just downloaded from `url`, for the account that is or
     // becomes the active one: it replaces what is cached for the account, and the account's next
     // playlist call uses it without the network (when the account still has that URL). One is
@@ -92,13 +120,20 @@ private:
         Playlist playlist;
     };
 
-    QFuture<Playlist> loadPlaylist(const ActiveSource &source);
+    QFuture<Playlist> loadPlaylist(const ActiveSource &source, Origin origin);
+    QFuture<Playlist> readKeptPlaylist(const ActiveSource &source);
     void dropFlight(const QString &accountId);
+    template <typename Record, typename Convert>
+    QFuture<std::vector<Record>> xtreamList(const ActiveSource &source, const QString &action,
+                                            const std::optional<QString> &categoryId, KeptCatalogue::List list,
+                                            Origin origin, Convert convert);
 
     XtreamService &m_xtream;
     M3uService &m_m3u;
     QHash<QString, Playlist> m_playlists;
     QHash<QString, std::shared_ptr<Flight>> m_flights;
     QHash<QString, Checked> m_checked;
+    QHash<QString, std::shared_ptr<Flight>> m_keptReads;
+    std::shared_ptr<const KeptCatalogue> m_kept;
     int m_downloadsRunning = 0;
 };

@@ -357,16 +357,18 @@ bool M3uService::isAcceptableUrl(const QString &url)
 
 template <typename Parsed, typename Parse>
 QFuture<Parsed> M3uService::fetchWith(const QString &url, ApiClient::Progress progress, const QString &userAgent,
-                                      Parse parse) const
+                                      Parse parse, KeepBody keep) const
 {
     if (!isAcceptableUrl(url))
         return Futures::failed<Parsed>(ParseException(AppMessages::invalidPlaylistUrl()));
     const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
     return m_api->getBody(parsed, m_timeout, std::move(progress), userAgent)
-        .then(QtFuture::Launch::Async, [parse](QFuture<HttpBody> downloaded) {
+        .then(QtFuture::Launch::Async, [parse, keep = std::move(keep)](QFuture<HttpBody> downloaded) {
             // Taken, not copied: the body's bytes go with `utf8` once parsed, not with the future.
             QByteArray utf8 = Futures::takeResult(downloaded).toUtf8();
             Parsed entries = parse(QByteArrayView(utf8));
+            if (keep)
+                keep(std::move(utf8));
             utf8 = QByteArray();
             return entries;
         });
@@ -378,14 +380,17 @@ QFuture<std::vector<M3uEntry>> M3uService::fetchAndParse(const QString &url, con
 }
 
 QFuture<M3uService::Playlist> M3uService::fetchPlaylist(const QString &url, ApiClient::Progress progress,
-                                                        const QString &userAgent) const
+                                                        const QString &userAgent, KeepBody keep) const
 {
-    return fetchWith<Playlist>(url, std::move(progress), userAgent, [](QByteArrayView utf8) {
-        auto playlist = std::make_shared<PlaylistEntries>();
-        static_cast<std::vector<M3uEntry> &>(*playlist) = parseUtf8(utf8);
-        playlist->guideUrls = guideUrlsOf(utf8);
-        return Playlist(std::move(playlist));
-    });
+    return fetchWith<Playlist>(url, std::move(progress), userAgent, &M3uService::playlistOf, std::move(keep));
+}
+
+M3uService::Playlist M3uService::playlistOf(QByteArrayView utf8)
+{
+    auto playlist = std::make_shared<PlaylistEntries>();
+    static_cast<std::vector<M3uEntry> &>(*playlist) = parseUtf8(utf8);
+    playlist->guideUrls = guideUrlsOf(utf8);
+    return playlist;
 }
 
 QStringList M3uService::guideUrlsOf(QByteArrayView utf8)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,10 +36,16 @@ public:
     // finishes there (take big lists with Futures::takeResult(), never QFuture::takeResult()).
     // `userAgent`: the account's own, empty for "Telvora/1.0".
     QFuture<std::vector<M3uEntry>> fetchAndParse(const QString &url, const QString &userAgent = {}) const;
+    // Gets the downloaded playlist as UTF-8 on the worker once it is parsed, for a caller that
+    // keeps it.
+    using KeepBody = std::function<void(QByteArray utf8)>;
+
     // fetchAndParse yielding the entries ready to share, reporting the download as it arrives
-    // (on the UI thread). The body is freed as soon as it is parsed.
+    // (on the UI thread). The body is freed as soon as it is parsed (and handed to `keep`).
     QFuture<Playlist> fetchPlaylist(const QString &url, ApiClient::Progress progress = {},
-                                    const QString &userAgent = {}) const;
+                                    const QString &userAgent = {}, KeepBody keep = {}) const;
+    // The parsed playlist of a body at hand (a kept copy): its entries and guide addresses.
+    static Playlist playlistOf(QByteArrayView utf8);
 
     static std::vector<M3uEntry> parse(const QString &text);
     // The same parser over UTF-8 bytes: what fetchAndParse runs on a downloaded body.
@@ -54,7 +61,7 @@ public:
 private:
     template <typename Parsed, typename Parse>
     QFuture<Parsed> fetchWith(const QString &url, ApiClient::Progress progress, const QString &userAgent,
-                              Parse parse) const;
+                              Parse parse, KeepBody keep = {}) const;
 
     ApiClient *m_api;
     std::unique_ptr<ApiClient> m_ownedApi;

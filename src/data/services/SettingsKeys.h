@@ -12,6 +12,8 @@ inline const QString playerBufferSeconds = QStringLiteral("player_buffer_seconds
 inline const QString playerAutoNextEpisode = QStringLiteral("player_auto_next_episode");
 inline const QString parentalEnabled = QStringLiteral("parental_enabled");
 inline const QString parentalLockedCategories = QStringLiteral("parental_locked_categories");
+// When the kept catalogue is refreshed at start: an index of CatalogueRefreshPolicy.
+inline const QString catalogueRefresh = QStringLiteral("catalogue_refresh");
 // Lives in the secret store; never exported or imported as a setting.
 inline const QString parentalPinHash = QStringLiteral("parental_pin_hash");
 
@@ -20,5 +22,6 @@ constexpr int defaultPlayerDefaultAspect = 0;
 constexpr int defaultPlayerBufferSeconds = 15;
 constexpr bool defaultPlayerAutoNextEpisode = true;
 constexpr bool defaultParentalEnabled = false;
+constexpr int defaultCatalogueRefresh = 1; // every hour
 
 } // namespace SettingsKeys

@@ -340,6 +340,15 @@ QFuture<std::vector<SeriesItem>> XtreamService::getSeries(const QString &serverU
     });
 }
 
+QFuture<HttpBody> XtreamService::getListReply(const QString &serverUrl, const QString &username,
+                                              const QString &password, const QString &action,
+                                              const std::optional<QString> &categoryId,
+                                              const QString &userAgent) const
+{
+    return m_api->getBody(apiUrl(serverUrl, username, password, listParams(action, categoryId)), m_timeouts.list, {},
+                          userAgent);
+}
+
 QFuture<VodDetails> XtreamService::getVodInfo(const QString &serverUrl, const QString &username,
                                               const QString &password, const VodItem &item, const QString &userAgent) const
 {

@@ -72,6 +72,13 @@ public:
                                                const std::optional<QString> &categoryId = std::nullopt,
         const QString &userAgent = {}) const;
 
+    // The undecoded reply of a list action (a categories action, "get_live_streams",
+    // "get_vod_streams", "get_series"), for callers that keep it; XtreamLists converts it.
+    QFuture<HttpBody> getListReply(const QString &serverUrl, const QString &username, const QString &password,
+                                   const QString &action,
+                                   const std::optional<QString> &categoryId = std::nullopt,
+                                   const QString &userAgent = {}) const;
+
     // Detail replies that are not JSON objects fail with ParseException; a reply part of the wrong
     // JSON type fails with ReplyShapeError (not an AppException).
     QFuture<VodDetails> getVodInfo(const QString &serverUrl, const QString &username,

@@ -1,8 +1,9 @@
 import Telvora
 import QtQuick
 
-// Home: the account and the time, the three sections as large tiles, what the user was
-// watching, and the newest movies and series. Everything is derived from watched state, so a
+// Home: the account and the time, a notice while the catalogue shown could not be refreshed,
+// the three sections as large tiles, what the user was watching, and the newest movies and
+// series. Everything is derived from watched state, so a
 // new progress entry, an account switch or a finished sync shows at once. Up and Down move
 // between the header, the tiles and the rows; the page scrolls to keep focus in view.
 FocusScope {
@@ -150,6 +151,12 @@ FocusScope {
                     signOutDialog.returnFocusTo = header.signOutButton
                     signOutDialog.open()
                 }
+            }
+
+            HomeCatalogueNotice {
+                x: 24
+                width: parent.width - 48
+                text: screen.signedIn ? CatalogueRefreshState.notice : ""
             }
 
             HomeQuickAccessTiles {

@@ -5,6 +5,7 @@
 #include "data/services/BackupService.h"
 #include "app/QmlContainer.h"
 #include "state/core/ErrorText.h"
+#include "state/local/CatalogueRefreshNotifier.h"
 #include "state/local/FavoritesNotifier.h"
 #include "state/local/ProfilesNotifier.h"
 
@@ -150,6 +151,7 @@ void BackupRestore::importFile(const QUrl &file)
         if (AppContainer *app = qmlContainer(this)) {
             app->profiles().refresh();
             app->favorites().reload();
+            app->catalogueRefresh().reload();
         }
         Q_EMIT importFinished(restoredMessage(passwords), false);
     });

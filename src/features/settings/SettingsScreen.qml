@@ -1,7 +1,8 @@
 import Telvora
 import QtQuick
 
-// The settings section: the active account, the five settings pages and sign-out. The header
+// The settings section: the active account, the five settings pages, when the catalogue is
+// refreshed and sign-out. The header
 // and "Sign out" are there only while an account is signed in.
 SettingsPage {
     id: screen
@@ -91,6 +92,37 @@ SettingsPage {
             title: modelData.title
             line: modelData.line
             tapCallback: function () { Router.push(modelData.route) }
+        }
+    }
+
+    Text {
+        objectName: "catalogueRefreshTitle"
+        topPadding: 12
+        text: "Refresh the catalogue"
+        color: AppTheme.text
+        font: AppTextStyles.build(700, 18)
+    }
+
+    Text {
+        width: screen.contentWidth
+        text: "A start shows the last catalogue at once and fetches it again in the background when it is older than this."
+        color: AppTheme.secondaryText
+        font: AppTextStyles.bodyMedium
+        wrapMode: Text.WordWrap
+    }
+
+    Repeater {
+        id: refreshChoices
+        model: CatalogueRefreshState.options
+
+        PlayerSettingsOption {
+            required property string modelData
+            required property int index
+            objectName: "catalogueRefresh_" + index
+            width: screen.contentWidth
+            label: modelData
+            checked: CatalogueRefreshState.policy === index
+            onChosen: CatalogueRefreshState.setPolicy(index)
         }
     }
 

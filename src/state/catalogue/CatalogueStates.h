@@ -19,7 +19,9 @@
 #include <vector>
 
 class ActiveSourceNotifier;
+class CatalogueRefreshNotifier;
 class ContentRepository;
+struct ActiveSource;
 
 using CategoryListState = AsyncState<std::vector<Category>>;
 using LiveChannelListState = AsyncState<std::vector<LiveChannel>>;
@@ -100,13 +102,21 @@ private:
 
 // The catalogue states that screens watch: each exists while watched, computes from the active
 // source through the content repository, and recomputes when the source changes.
+//
+// The saved account restored at start shows its kept catalogue: the lists are read from disk
+// (from the network when nothing usable is kept) and, when the refresh policy says the copy is
+// old, fetched again in the background. A fetched list that differs replaces the kept one in
+// place (no loading step); one that fails leaves it and puts up the offline notice. Once every
+// background fetch has come in, lists load from the network again as they do after a sign-in.
 class CatalogueStates : public QObject {
     Q_OBJECT
 
 public:
     using CategoryKey = std::optional<QString>;
 
-    CatalogueStates(ActiveSourceNotifier &activeSource, ContentRepository &content, QObject *parent = nullptr);
+    // `refresh` null: the default policy and no notice (tests of the states alone).
+    CatalogueStates(ActiveSourceNotifier &activeSource, ContentRepository &content,
+                    CatalogueRefreshNotifier *refresh = nullptr, QObject *parent = nullptr);
     ~CatalogueStates() override;
 
     std::shared_ptr<CategoryListState> categories(ContentKind kind);
@@ -126,8 +136,13 @@ public:
 
     // Downloads a playlist account's playlist again and reloads every list that is watched.
     void syncActiveSourceContent();
+    // Fetches every watched list again in the background: each keeps its value until the new
+    // one is in and is replaced only when it differs (failures keep it, with the offline notice).
+    void refreshWatchedInBackground();
 
     size_t liveInstanceCount() const;
+    // Whether lists of the active account are read from its kept copy.
+    bool showsKeptCatalogue() const;
 
 Q_SIGNALS:
     // The user asked for the account's content afresh (syncActiveSourceContent).
@@ -139,6 +154,13 @@ private:
 
     template <typename T, typename Compute>
     AsyncState<T> *makeState(Compute compute);
+    // A list state: `load(source, origin)` yields its list from the network or the kept copy.
+    template <typename T, typename Load>
+    AsyncState<T> *makeListState(T empty, Load load);
+    template <typename T, typename Load>
+    void refreshInBackground(AsyncState<T> *state, const ActiveSource &source, Load load);
+    void sourceChanged();
+    void backgroundRefreshDone(quint64 round, std::exception_ptr failure);
     QString activeAccountId() const;
     template <typename Details, typename Item, typename Load>
     std::shared_ptr<AsyncState<Details>> watchDetails(Family<DetailsKey, AsyncState<Details>> &family,
@@ -146,6 +168,17 @@ private:
 
     ActiveSourceNotifier &m_activeSource;
     ContentRepository &m_content;
+    std::unique_ptr<CatalogueRefreshNotifier> m_ownRefresh;
+    CatalogueRefreshNotifier &m_refresh;
+    // The account whose lists come from its kept copy, empty when none does.
+    QString m_keptAccount;
+    qint64 m_keptAt = 0;
+    bool m_refreshDue = false;
+    bool m_playlistRefetched = false;
+    // Changes with the source, so that late background results of another account do nothing.
+    quint64 m_round = 0;
+    int m_backgroundRunning = 0;
+    std::exception_ptr m_backgroundFailure;
     Family<ContentKind, CategoryListState> m_categories;
     Family<CategoryKey, LiveChannelListState> m_liveChannels;
     Family<CategoryKey, VodItemListState> m_vodItems;

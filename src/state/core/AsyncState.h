@@ -5,8 +5,14 @@
 #include "state/core/StateNode.h"
 
 #include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <type_traits>
+#include <vector>
 
 // An asynchronous state: computes its value with a function that yields a future, passes through
 // loading (keeping the previous value) while it recomputes, and ignores a late result of an older
@@ -44,6 +50,20 @@ public:
         future.then(this, [this, generation](QFuture<T> done) { settle(generation, done); });
     }
 
+    // Which computation the state is at: changes with every refresh() and replace().
+    quint64 generation() const { return m_generation; }
+
+    // Sets a value worked out outside the state's computation (a refresh in the background),
+    // unless the state has been computed again since `generation`: then the newer one stands.
+    // A computation still running for `generation` no longer counts.
+    void replace(quint64 generation, std::shared_ptr<const T> value)
+    {
+        if (generation != m_generation)
+            return;
+        ++m_generation;
+        set(State::data(std::move(value)));
+    }
+
 private:
     void settle(quint64 generation, QFuture<T> &done)
     {
@@ -58,9 +78,35 @@ private:
 
     void set(State next)
     {
+        State previous = std::move(m_state);
         m_state = std::move(next);
         Q_EMIT changed();
+        releaseOffThread(std::move(previous));
     }
+
+    // A list of 150,000 records takes tens of milliseconds to free: the last hold on a replaced
+    // list is let go on a worker, away from the frames. Lists are plain immutable values.
+    static void releaseOffThread(State previous)
+    {
+        if constexpr (IsList<T>::value) {
+            typename State::Value value = previous.valuePtr();
+            previous = State();
+            if (value && value.use_count() == 1 && value->size() >= kReleaseOffThreadFrom)
+                (void)QtConcurrent::run([value = std::move(value)]() mutable {
+                    value.reset();
+#ifdef __GLIBC__
+                    // The allocator keeps what a big list freed; hand it back to the system.
+                    malloc_trim(0);
+#endif
+                });
+        }
+    }
+
+    template <typename U>
+    struct IsList : std::false_type {};
+    template <typename U, typename A>
+    struct IsList<std::vector<U, A>> : std::true_type {};
+    static constexpr size_t kReleaseOffThreadFrom = 5000;
 
     Compute m_compute;
     State m_state;

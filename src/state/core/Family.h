@@ -80,6 +80,16 @@ public:
         return out;
     }
 
+    // Calls `visit(key, handle)` for every live instance.
+    template <typename Visit>
+    void forEachLive(Visit &&visit) const
+    {
+        for (const auto &[key, weak] : m_instances) {
+            if (Handle state = weak.lock())
+                visit(key, state);
+        }
+    }
+
     size_t size() const { return m_instances.size(); }
 
 private:

@@ -24,6 +24,9 @@ public:
     int count() const { return rowCount(); }
     // Every role of one row, by role name; an empty map outside the rows.
     Q_INVOKABLE QVariantMap get(int row) const;
+    // The row whose role `roleName` holds `value`, looked for outward from row `near` (items of
+    // a list fetched again seldom move far); -1 when no row does.
+    Q_INVOKABLE int rowWith(const QString &roleName, const QVariant &value, int near = 0) const;
 
 Q_SIGNALS:
     void countChanged();

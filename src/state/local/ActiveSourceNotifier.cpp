@@ -42,7 +42,7 @@ ActiveSourceNotifier::ActiveSourceNotifier(AuthRepository &auth, ContentReposito
     }
     restored.then(this, [this](QFuture<Value> f) {
         try {
-            setState(State::data(Futures::takeResult(f)));
+            setState(State::data(Futures::takeResult(f)), true);
         } catch (...) {
             setState(State::failure(std::current_exception(), m_state.valuePtr()));
         }
@@ -66,10 +66,11 @@ QVariantMap ActiveSourceNotifier::profileMap() const
     return current() ? toVariantMap(current()->profile) : QVariantMap();
 }
 
-void ActiveSourceNotifier::setState(State next)
+void ActiveSourceNotifier::setState(State next, bool restoredAtStart)
 {
     const bool inputChanged = !sameInput(m_state, next);
     m_state = std::move(next);
+    m_restoredAtStart = restoredAtStart;
     Q_EMIT changed();
     if (inputChanged)
         Q_EMIT sourceChanged();

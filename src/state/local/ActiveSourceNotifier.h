@@ -46,6 +46,9 @@ public:
     QVariantMap profileMap() const;
     bool isXtream() const { return current() && current()->isXtream(); }
     bool isM3u() const { return current() && current()->isM3u(); }
+    // Whether the source is the saved account restored at start, with nothing done to it since
+    // (no sign-in, switch or edit): its catalogue may be shown from what was kept of it.
+    bool restoredAtStart() const { return m_restoredAtStart; }
 
     // Sign-in and switch never fail towards the caller: their errors become the error state.
     // `userAgent` (each account operation's last argument): the account's own, empty for none.
@@ -87,7 +90,7 @@ Q_SIGNALS:
 private:
     QFuture<void> signIn(std::function<QFuture<Profile>()> account);
     void finishSignIn(std::exception_ptr error, std::optional<ActiveSource> source);
-    void setState(State next);
+    void setState(State next, bool restoredAtStart = false);
     void report(const QString &operation, QFuture<void> future);
     std::optional<Profile> savedProfile(const QString &id) const;
 
@@ -96,4 +99,5 @@ private:
     ProfilesNotifier &m_profiles;
     JustSignedInNotifier &m_justSignedIn;
     State m_state;
+    bool m_restoredAtStart = false;
 };

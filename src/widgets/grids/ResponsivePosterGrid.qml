@@ -55,8 +55,54 @@ GridView {
     currentIndex: 0
     reuseItems: true
 
+    // The role that names an item (a record model's "streamId"). With it, a reset of the model
+    // keeps the current item, at the same place on screen, when the new list still has it: a
+    // list fetched again in the background replaces the one shown without moving the user.
+    property string keyRole: ""
+    // Asked before each reset when set: false lets the reset start over (a new order).
+    property var keepCurrentWhen: null
+    property var _kept: null
+
+    function _rowTop(row) {
+        return Math.floor(row / columns) * cellHeight + originY
+    }
+
+    // Puts the kept item back as the current one, at its place on screen.
+    function _restore(kept) {
+        if (!model || model.rowWith === undefined)
+            return
+        const row = model.rowWith(keyRole, kept.key, kept.row)
+        if (row < 0)
+            return
+        currentIndex = row
+        forceLayout()
+        const top = originY - topMargin
+        const bottom = Math.max(top, originY + contentHeight + bottomMargin - height)
+        contentY = Math.min(bottom, Math.max(top, _rowTop(row) - kept.offset))
+    }
+
     // Keys move the current cell; the grid keeps it in sight.
     onCurrentIndexChanged: positionViewAtIndex(currentIndex, GridView.Contain)
+
+    Connections {
+        target: grid.keyRole !== "" && grid.model && grid.model.rowWith !== undefined ? grid.model : null
+        function onModelAboutToBeReset() {
+            const row = grid.currentIndex
+            const wanted = !grid.keepCurrentWhen || grid.keepCurrentWhen()
+            grid._kept = wanted && row >= 0 && row < grid.count
+                ? { key: grid.model.get(row)[grid.keyRole], row: row, offset: grid._rowTop(row) - grid.contentY }
+                : null
+        }
+        function onModelReset() {
+            const kept = grid._kept
+            grid._kept = null
+            if (!kept || kept.key === undefined)
+                return
+            // The view takes the reset in later (and goes back to the top): put the item back
+            // after it, before the next frame.
+            Qt.callLater(grid._restore, kept)
+        }
+    }
 
     delegate: FocusScope {
         id: cell

@@ -18,6 +18,8 @@ FocusScope {
     property var listState: null
     property string sortOption: ContentSort.defaultOption
     property string imageRole: "posterUrl"
+    // The role that names an item: a list fetched again keeps the focused poster by it.
+    property string keyRole: imageRole === "coverUrl" ? "seriesId" : "streamId"
     property string placeholderIcon: "movies"
     property string emptyTitle: ""
     readonly property alias grid: grid
@@ -53,12 +55,30 @@ FocusScope {
         grid.positionViewAtBeginning()
     }
 
+    // The list and order of the last reset. A reset of another list or order starts at the top;
+    // one of the same is that list fetched again, and the grid keeps the focused poster in place.
+    property var _shownOrder: null
+
+    function _order() {
+        return [listState, listState ? listState.categoryId : undefined, sortOption]
+    }
+
+    function _sameOrder() {
+        const now = _order()
+        const last = _shownOrder
+        return !!last && last[0] === now[0] && last[1] === now[1] && last[2] === now[2]
+    }
+
     ContentSortModel {
         id: sorted
         source: posters.listState ? posters.listState.model : null
         sortOption: posters.sortOption
-        // A new order starts at the top.
-        onModelReset: Qt.callLater(posters.toTop)
+        onModelReset: {
+            const same = posters._sameOrder()
+            posters._shownOrder = posters._order()
+            if (!same)
+                Qt.callLater(posters.toTop)
+        }
     }
 
     Loader {
@@ -100,6 +120,8 @@ FocusScope {
         visible: posters.shown
         focus: visible
         model: sorted
+        keyRole: posters.keyRole
+        keepCurrentWhen: posters._sameOrder
         cellRatio: 0.62
 
         Keys.onPressed: (event) => {

@@ -136,6 +136,26 @@ Item {
             tryCompare(home.moviesRow.list, "count", 3, 10000)
         }
 
+        function test_05b_failedBackgroundRefreshSaysSo() {
+            const home = createTemporaryObject(homeComponent, root)
+            tryVerify(function () { return home.moviesLoaded && home.seriesLoaded }, 10000)
+            const notice = findChild(home, "catalogueNotice")
+            verify(!notice.visible)
+            const newest = home.newestMovies.length
+            TestPanel.failAction("get_vod_streams", 503)
+            verify(TestPanel.refreshCatalogueInBackground())
+            tryVerify(function () { return notice.visible }, 10000)
+            compare(findChild(home, "catalogueNoticeText").text,
+                    "Showing the catalogue from just now; couldn't refresh: Server responded with status 503.")
+            // The movies shown stay.
+            verify(home.moviesLoaded)
+            compare(home.newestMovies.length, newest)
+            // The Home sync asks afresh, and the notice goes.
+            TestPanel.resetAnswers()
+            BrowseActions.syncActiveSourceContent()
+            tryVerify(function () { return !notice.visible }, 10000)
+        }
+
         function test_06_keyboardMovesBetweenRows() {
             const home = createTemporaryObject(homeComponent, root)
             tryVerify(function () { return home.seriesRow.visible }, 10000)

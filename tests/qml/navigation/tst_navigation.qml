@@ -329,6 +329,61 @@ Item {
             TestPanel.listDelayMs = 0
         }
 
+        // A list fetched again in the background, with channels added above the focused card,
+        // replaces the grid without moving the user: the same channel keeps focus, in its place.
+        function test_13b_backgroundRefreshKeepsTheFocusedCard() {
+            function channels(added) {
+                const list = []
+                for (let i = 0; i < added; ++i)
+                    list.push({ stream_id: 900 + i, name: "New " + i, category_id: "5" })
+                for (let i = 1; i <= 60; ++i)
+                    list.push({ stream_id: i, name: "Channel " + i, category_id: "5" })
+                return JSON.stringify(list)
+            }
+            TestPanel.setAnswer("get_live_streams", channels(0))
+            Router.go("/live")
+            // The sidebar narrows, and the cells with it: measure once it has.
+            tryCompare(shell().sidebar, "width", 84, 3000)
+            let list = null
+            tryVerify(function () {
+                list = findChild(shell().currentSectionPage(), "channelList")
+                return list !== null
+            }, 5000, "the Live TV grid is shown")
+            const grid = list.grid
+            list.channels.invalidate()
+            tryCompare(grid, "count", 60, 10000)
+            tryVerify(function () { return grid.visible }, 3000)
+            waitForRendering(grid)
+            grid.currentIndex = 40
+            grid.forceActiveFocus()
+            tryVerify(function () { return grid.currentItem && grid.currentItem.activeFocus }, 3000)
+            const focused = grid.currentItem.streamId
+            const before = grid.currentItem.mapToItem(root, 0, 0).y
+            const loads = TestPanel.requestsFor("get_live_streams")
+
+            TestPanel.setAnswer("get_live_streams", channels(3))
+            verify(TestPanel.refreshCatalogueInBackground())
+            tryCompare(grid, "count", 63, 10000)
+            verify(TestPanel.requestsFor("get_live_streams") > loads)
+            tryCompare(grid, "currentIndex", 43, 3000)
+            waitForRendering(grid)
+            compare(grid.currentItem.streamId, focused)
+            verify(grid.currentItem.activeFocus, "the card keeps focus")
+            fuzzyCompare(grid.currentItem.mapToItem(root, 0, 0).y, before, 1)
+            verify(grid.visible, "no loading step in between")
+
+            // The same list again changes nothing on screen.
+            verify(TestPanel.refreshCatalogueInBackground())
+            wait(200)
+            compare(grid.currentIndex, 43)
+            // Back to the panel's one channel, with no guide request of the 63 cards left open.
+            TestPanel.resetAnswers()
+            list.channels.invalidate()
+            tryCompare(grid, "count", 1, 10000)
+            wait(600)
+            Router.go("/home")
+        }
+
         function test_14_unknownLocationShowsTheErrorPage() {
             Router.push("/nowhere")
             tryVerify(function () { return page() && page().objectName === "routerErrorPage" }, 3000)

@@ -120,6 +120,30 @@ Item {
             compare(Router.location, "/settings")
         }
 
+        function test_03b_catalogueRefreshChoiceByKeyboard() {
+            const s = open(hubComponent)
+            const labels = ["At every start", "Every hour", "Every 6 hours", "Only by hand"]
+            for (let i = 0; i < labels.length; ++i) {
+                const option = support.find(s, "catalogueRefresh_" + i)
+                compare(option.label, labels[i])
+                compare(option.checked, i === 1, "\"Every hour\" is the default")
+            }
+            tryVerify(function () { return tile(s, "/settings/profiles").activeFocus }, 3000)
+            // Down from the last tile walks the choices.
+            for (let i = 0; i < 5 + 3; ++i)
+                keyClick(Qt.Key_Down)
+            const byHand = support.find(s, "catalogueRefresh_3")
+            verify(byHand.activeFocus, "Down reaches \"Only by hand\"")
+            keyClick(Qt.Key_Return)
+            compare(CatalogueRefreshState.policy, 3)
+            verify(byHand.checked)
+            verify(!support.find(s, "catalogueRefresh_1").checked)
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Return)
+            compare(CatalogueRefreshState.policy, 1)
+        }
+
         function test_04_signOutAsksFirst() {
             if (!ActiveSourceState.signedIn) {
                 ActiveSourceState.requestLoginXtream("Den", "pass", TestPanel.url, "user")

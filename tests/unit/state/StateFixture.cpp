@@ -64,6 +64,14 @@ StateFixture::StateFixture() : dir(std::make_unique<QTemporaryDir>())
     options.keyringService = QStringLiteral("TelvoraStateTest-%1-%2")
                                  .arg(QCoreApplication::applicationPid())
                                  .arg(QRandomGenerator::global()->generate());
+    options.catalogueCacheFolder = dir->path() + QStringLiteral("/catalogues");
+    container = std::make_unique<AppContainer>(storage.get(), false, options);
+}
+
+void StateFixture::restart()
+{
+    container.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     container = std::make_unique<AppContainer>(storage.get(), false, options);
 }
 

@@ -44,6 +44,10 @@ public:
                           "#EXTINF:-1 group-title=\"Kids\",Cartoons\nhttp://h/live/3.ts\n";
     int listDelayMs = 0;
 
+    // A second start of the program over the same store, keyring and caches: a new container
+    // that restores the saved account.
+    void restart();
+
     // Signs in to the fake panel with good credentials and waits until the source is set.
     bool signInXtream(const QString &name = QStringLiteral("Home"));
     bool signInPlaylist(const QString &name = QStringLiteral("Lists"), const QString &url = QString());

@@ -83,6 +83,7 @@ FocusScope {
         visible: !channels.loading && !channels.hasError && channels.count > 0
         focus: visible
         model: channels.model
+        keyRole: "streamId"
         cellRatio: 0.85
 
         Keys.onPressed: (event) => {
