@@ -14,5 +14,6 @@ struct M3uEntry {
     QString groupTitle;             // "group-title", "Uncategorized" when absent or empty
     QString url;                    // the media line, trimmed
     std::optional<QString> tvgId;   // "tvg-id", absent when empty
+    int channelNumber = 0;          // "tvg-chno" (or "channel-number"), 0 when absent or not a positive number
     ContentKind kind = ContentKind::Live;
 };

@@ -2,6 +2,7 @@
 
 #include "core/network/AppException.h"
 #include "core/utils/Futures.h"
+#include "data/models/ChannelNumbers.h"
 #include "data/services/M3uService.h"
 #include "data/services/XtreamService.h"
 
@@ -32,6 +33,26 @@ std::vector<Record> entriesOfKind(const std::vector<M3uEntry> &entries, ContentK
     for (const M3uEntry &entry : entries) {
         if (keep(entry))
             out.push_back(convert(entry));
+    }
+    return out;
+}
+
+// The playlist's live channels (of one group, or all), numbered: a channel without "tvg-chno"
+// gets its 1-based position among all the playlist's live channels.
+std::vector<LiveChannel> numberedLiveChannels(const std::vector<M3uEntry> &entries,
+                                              const std::optional<QString> &categoryId)
+{
+    std::vector<LiveChannel> out;
+    int position = 0;
+    for (const M3uEntry &entry : entries) {
+        if (entry.kind != ContentKind::Live)
+            continue;
+        ++position;
+        if (categoryId && entry.groupTitle != *categoryId)
+            continue;
+        out.push_back(LiveChannel::fromM3u(entry));
+        if (out.back().number == 0 && position <= ChannelNumbers::kMaxNumber)
+            out.back().number = position;
     }
     return out;
 }
@@ -186,11 +207,32 @@ QFuture<std::vector<Category>> ContentRepository::getCategories(const ActiveSour
 QFuture<std::vector<LiveChannel>> ContentRepository::getLiveChannels(const ActiveSource &source,
                                                                      const std::optional<QString> &categoryId)
 {
-    if (source.isXtream())
-        return m_xtream.getLiveStreams(source.profile.serverUrl, source.profile.username, passwordOf(source),
-                                       categoryId);
+    if (source.isXtream()) {
+        const QString server = source.profile.serverUrl;
+        const QString username = source.profile.username;
+        const QString password = passwordOf(source);
+        if (!categoryId) {
+            return m_xtream.getLiveStreams(server, username, password).then([](std::vector<LiveChannel> channels) {
+                ChannelNumbers::fillByPosition(channels);
+                return channels;
+            });
+        }
+        // Panels send "num" with every channel; one that does not numbers by the whole list.
+        return m_xtream.getLiveStreams(server, username, password, categoryId)
+            .then(this, [this, server, username, password](std::vector<LiveChannel> part) {
+                if (!ChannelNumbers::anyMissing(part))
+                    return Futures::ready(std::move(part));
+                return m_xtream.getLiveStreams(server, username, password)
+                    .then([part = std::move(part)](std::vector<LiveChannel> whole) mutable {
+                        ChannelNumbers::fillByPosition(whole);
+                        ChannelNumbers::fillFrom(part, whole);
+                        return std::move(part);
+                    });
+            })
+            .unwrap();
+    }
     return loadPlaylist(source).then(QtFuture::Launch::Async, [categoryId](Playlist playlist) {
-        return entriesOfKind<LiveChannel>(*playlist, ContentKind::Live, categoryId, &LiveChannel::fromM3u);
+        return numberedLiveChannels(*playlist, categoryId);
     });
 }
 

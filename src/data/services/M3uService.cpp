@@ -5,6 +5,7 @@
 #include "core/network/ApiClient.h"
 #include "core/network/AppException.h"
 #include "core/utils/Futures.h"
+#include "data/models/ChannelNumbers.h"
 #include "data/models/TextArena.h"
 
 #include <QUrl>
@@ -74,6 +75,7 @@ struct Pending {
     std::string_view group;
     bool hasTvgId = false;
     std::string_view tvgId;
+    std::string_view channelNumber; // "tvg-chno", or "channel-number"
 };
 
 // Reads the attributes of an "#EXTINF" line with the semantics of the pattern
@@ -110,6 +112,8 @@ void readAttributes(std::string_view line, Pending &pending)
         } else if (nameIs(name, "tvg-id")) {
             pending.hasTvgId = true;
             pending.tvgId = value;
+        } else if (nameIs(name, "tvg-chno") || nameIs(name, "channel-number")) {
+            pending.channelNumber = value;
         }
         p = close + 1;
     }
@@ -206,6 +210,7 @@ void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, siz
         entry.groupTitle = (pending.hasGroup && !pending.group.empty()) ? groupText(pending.group) : uncategorized;
         if (pending.hasTvgId && !pending.tvgId.empty())
             entry.tvgId = texts.fromUtf8(pending.tvgId);
+        entry.channelNumber = ChannelNumbers::fromText(pending.channelNumber);
         entry.url = texts.fromUtf8(line);
         if (containsSegment(line, "/movie/"))
             entry.kind = ContentKind::Vod;

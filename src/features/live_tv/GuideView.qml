@@ -241,6 +241,7 @@ FocusScope {
             required property string streamId
             required property string name
             required property var logoUrl
+            required property int number
 
             readonly property bool focusedRow: index === view.focusRow
             // The row's programmes, or one placeholder across the whole grid that says whether the
@@ -275,9 +276,22 @@ FocusScope {
                 color: rowItem.focusedRow ? AppTheme.highlight : AppTheme.surface
 
                 Text {
+                    id: guideNumber
+                    objectName: "guideChannelNumber"
+                    visible: rowItem.number > 0
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 44
+                    text: rowItem.number
+                    font: AppTextStyles.build(700, 14)
+                    color: AppTheme.mutedText
+                }
+
+                Text {
                     objectName: "guideChannelName"
                     anchors.fill: parent
-                    anchors.leftMargin: 16
+                    anchors.leftMargin: guideNumber.visible ? 16 + guideNumber.width + 4 : 16
                     anchors.rightMargin: 8
                     verticalAlignment: Text.AlignVCenter
                     text: rowItem.name

@@ -119,6 +119,7 @@ FocusScope {
         anchors.right: parent.right
         anchors.top: parent.top
         title: overlay.session.title
+        channelNumber: overlay.session.channelNumber
         subtitle: overlay.session.subtitle
         isLive: overlay.session.isLive
         channelId: overlay.session.currentChannelId

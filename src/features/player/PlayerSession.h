@@ -63,6 +63,8 @@ class PlayerSession : public QObject, public QQmlParserStatus {
     // The request's channels, for the channel list sheet.
     Q_PROPERTY(RecordListModelBase *channels READ channelsModel CONSTANT)
     Q_PROPERTY(QString currentChannelId READ currentChannelId NOTIFY requestChanged)
+    // The playing live channel's number; 0 without one.
+    Q_PROPERTY(int channelNumber READ channelNumber NOTIFY requestChanged)
     Q_PROPERTY(QVariant currentCategoryId READ currentCategoryId NOTIFY requestChanged)
     // The playing live channel as a favorite reference (empty without a channel record).
     Q_PROPERTY(QVariantMap liveFavoriteRef READ liveFavoriteRef NOTIFY requestChanged)
@@ -172,6 +174,7 @@ public:
     bool liveWithChannelList() const { return isLive() && channelCount() > 1; }
     RecordListModelBase *channelsModel() const;
     QString currentChannelId() const { return m_request.channel ? m_request.channel->streamId : QString(); }
+    int channelNumber() const { return isLive() && m_request.channel ? m_request.channel->number : 0; }
     QVariant currentCategoryId() const { return m_request.channel ? QVariant(m_request.channel->categoryId) : QVariant(); }
     QVariantMap liveFavoriteRef() const;
     QString liveFavoriteKey() const;

@@ -9,6 +9,8 @@ FocusScope {
 
     property string title: ""
     property string subtitle: ""
+    // The live channel's number, shown before the title ("101 · BBC One"); 0 shows none.
+    property int channelNumber: 0
     property bool isLive: false
     // The live channel on screen, for its programmes; empty for anything else.
     property string channelId: ""
@@ -90,16 +92,31 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
 
-            Text {
-                objectName: "playerTitle"
+            Row {
                 width: parent.width
-                text: bar.title
-                color: "white"
-                font.family: AppTextStyles.family
-                font.weight: Font.DemiBold
-                font.pixelSize: 17
-                elide: Text.ElideRight
-                maximumLineCount: 1
+
+                Text {
+                    id: numberText
+                    objectName: "playerChannelNumber"
+                    visible: bar.isLive && bar.channelNumber > 0
+                    text: bar.channelNumber + " · "
+                    color: "white"
+                    font.family: AppTextStyles.family
+                    font.weight: Font.DemiBold
+                    font.pixelSize: 17
+                }
+
+                Text {
+                    objectName: "playerTitle"
+                    width: parent.width - (numberText.visible ? numberText.width : 0)
+                    text: bar.title
+                    color: "white"
+                    font.family: AppTextStyles.family
+                    font.weight: Font.DemiBold
+                    font.pixelSize: 17
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
             }
 
             Text {

@@ -54,6 +54,7 @@ const Field<LiveChannel> kLiveChannel[] = {
     {"logoUrl", [](const LiveChannel &r) { return opt(r.logoUrl); }},
     {"categoryId", [](const LiveChannel &r) { return QVariant(r.categoryId); }},
     {"directUrl", [](const LiveChannel &r) { return opt(r.directUrl); }},
+    {"number", [](const LiveChannel &r) { return QVariant(r.number); }}, // 0: none
 };
 
 const Field<VodItem> kVodItem[] = {
@@ -209,6 +210,7 @@ LiveChannel liveChannel(const QVariantMap &map)
     r.logoUrl = optionalText(map, "logoUrl");
     r.categoryId = text(map, "categoryId");
     r.directUrl = optionalText(map, "directUrl");
+    r.number = map.value(QStringLiteral("number")).toInt();
     return r;
 }
 

@@ -100,6 +100,7 @@ FocusScope {
             required property string streamId
             required property string name
             required property var logoUrl
+            required property int number
 
             // In the reuse pool: kept, but not shown.
             property bool pooled: false
@@ -163,6 +164,7 @@ FocusScope {
                 height: grid.cardHeight
                 focus: true
                 name: cell.name
+                number: cell.number
                 logoUrl: cell.logoUrl
                 nowPlayingTitle: !cell.guideShown ? ""
                                  : guide.hasValue && guide.nowPlayingTitle !== "" ? guide.nowPlayingTitle
