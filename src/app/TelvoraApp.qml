@@ -36,5 +36,5 @@ ApplicationWindow {
         focus: true
     }
 
-    TransientMessageHost {}
+    TransientMessageHost { objectName: "transientMessageHost" }
 }

@@ -125,6 +125,8 @@ FocusScope {
         channelId: overlay.session.currentChannelId
         isFavorite: overlay.isFavorite
         hasChannelList: overlay.session.channelCount > 0
+        hasPreviousChannel: overlay.session.hasPreviousChannel
+        onPreviousChannelClicked: overlay.session.goToPreviousChannel()
         onBackClicked: overlay.backRequested()
         onFavoriteClicked: overlay.favoriteToggled()
         onChannelListClicked: overlay.channelListRequested()

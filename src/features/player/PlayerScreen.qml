@@ -44,7 +44,11 @@ FocusScope {
                 session.previousChannel()
             return true
         case PlayerSession.KeyShowControls:
+        case PlayerSession.KeyShowInfo:
             overlay.focusPlayPause()
+            return true
+        case PlayerSession.KeyOpenTracks:
+            trackSheet.open()
             return true
         case PlayerSession.KeyToggleFullScreen:
             _toggleFullScreen()
@@ -91,12 +95,32 @@ FocusScope {
             event.accepted = overlay.moveFocus(event.key)
     }
 
+    // A typed channel number tunes within the whole account; its category becomes the list.
+    function tuneToNumber(number) {
+        const request = numbers.channelRequest(number)
+        if (request === undefined || request === null)
+            TransientMessages.show("No channel " + number)
+        else
+            session.playLiveRequest(request)
+    }
+
+    ChannelNumberLookup {
+        id: numbers
+        hiddenCategoryIds: ParentalControlState.enabled ? ParentalControlState.lockedCategoryIds : []
+    }
+
+    Connections {
+        target: session.numberEntry
+        function onEntered(number) { screen.tuneToNumber(number) }
+    }
+
     PlayerSession {
         id: session
         request: screen.request
         activeSource: ActiveSourceState
         continueWatching: ContinueWatchingState
         playerSettings: PlayerSettingsState
+        channelHistory: LiveChannelHistory
         onExitRequested: screen.done()
         onControlsVisibleChanged: {
             if (!controlsVisible && overlay.activeFocus)
@@ -171,6 +195,12 @@ FocusScope {
         message: session.errorMessage
         onBackClicked: session.exitPlayer()
         onRetryClicked: session.retry()
+    }
+
+    ChannelNumberBox {
+        objectName: "playerNumberBox"
+        anchors.topMargin: 96 // below the top bar
+        text: session.numberEntry.active ? session.numberEntry.text : session.notice
     }
 
     Loader {

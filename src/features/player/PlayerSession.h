@@ -16,6 +16,8 @@
 #include <optional>
 
 class ActiveSourceNotifier;
+class ChannelNumberEntry;
+class LiveChannelHistory;
 class RecordListModelBase;
 class ContinueWatchingNotifier;
 class PlayerEngine;
@@ -26,6 +28,8 @@ Q_MOC_INCLUDE("state/local/ActiveSourceNotifier.h")
 Q_MOC_INCLUDE("state/local/ContinueWatchingNotifier.h")
 Q_MOC_INCLUDE("state/local/PlayerSettingsNotifier.h")
 Q_MOC_INCLUDE("state/core/RecordListModel.h")
+Q_MOC_INCLUDE("state/player/ChannelNumberEntry.h")
+Q_MOC_INCLUDE("state/player/LiveChannelHistory.h")
 
 // The player screen's rules, apart from any picture: it owns the screen's one engine, tunes it,
 // opens the request (resuming paused at a saved position and correcting a stream that jumps
@@ -50,6 +54,7 @@ class PlayerSession : public QObject, public QQmlParserStatus {
     Q_PROPERTY(ActiveSourceNotifier *activeSource READ activeSource WRITE setActiveSource)
     Q_PROPERTY(ContinueWatchingNotifier *continueWatching READ continueWatching WRITE setContinueWatching)
     Q_PROPERTY(PlayerSettingsNotifier *playerSettings READ playerSettings WRITE setPlayerSettings)
+    Q_PROPERTY(LiveChannelHistory *channelHistory READ channelHistory WRITE setChannelHistory)
 
     Q_PROPERTY(PlayerEngine *engine READ engine NOTIFY engineChanged)
     Q_PROPERTY(QString title READ title NOTIFY requestChanged)
@@ -84,6 +89,13 @@ class PlayerSession : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool closed READ isClosed NOTIFY closedChanged)
     // The controls' auto-hide is counting down.
     Q_PROPERTY(bool hideTimerActive READ hideTimerActive NOTIFY hideTimerActiveChanged)
+    // The channel number being typed (live only).
+    Q_PROPERTY(ChannelNumberEntry *numberEntry READ numberEntry CONSTANT)
+    // There is a channel watched before this one to go back to.
+    Q_PROPERTY(bool hasPreviousChannel READ hasPreviousChannel NOTIFY previousChannelChanged)
+    Q_PROPERTY(int volume READ volume NOTIFY volumeChanged) // 0..100
+    // A short line over the picture after a remote key (the volume, the chosen track); empty when none.
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
 
 public:
     // What a key does in the player; the screen carries out the parts that move focus or
@@ -99,6 +111,24 @@ public:
         KeyTogglePlay,
         KeyToggleMute,
         KeyToggleFullScreen,
+        // A digit of a channel number (live).
+        KeyDigit,
+        // Enter while a number is typed: tune now.
+        KeyNumberEnter,
+        // 0 alone: back to the channel watched before this one.
+        KeyLastChannel,
+        KeyPlay,
+        KeyPause,
+        // Leave the player, as Back does.
+        KeyExit,
+        KeyNextEpisode,
+        KeyVolumeUp,
+        KeyVolumeDown,
+        // Show the controls with the programme on air.
+        KeyShowInfo,
+        KeyCycleSubtitle,
+        KeyCycleAudio,
+        KeyOpenTracks,
     };
     Q_ENUM(KeyAction)
 
@@ -106,7 +136,14 @@ public:
         bool switcherOpen = false;
         bool controlsVisible = true;
         bool liveWithChannelList = false;
+        bool isLive = false;
+        bool hasNextEpisode = false;
+        bool numberEntryActive = false;
     };
+
+    // The keys that remotes and media keyboards send (play, stop, channel, volume, guide, ...),
+    // apart from the arrows and select; KeyNotHandled for the others.
+    static KeyAction remoteKeyActionFor(const KeyState &state, int key, bool autoRepeat);
 
     // The key map, for a key press: remote keys first (arrows, select), then the desktop
     // extras (Space, F, M) for keys the remote map leaves alone.
@@ -159,6 +196,8 @@ public:
     void setContinueWatching(ContinueWatchingNotifier *notifier);
     PlayerSettingsNotifier *playerSettings() const;
     void setPlayerSettings(PlayerSettingsNotifier *notifier);
+    LiveChannelHistory *channelHistory() const;
+    void setChannelHistory(LiveChannelHistory *history);
     // Test seams, before start().
     void setEngineFactory(EngineFactory factory) { m_engineFactory = std::move(factory); }
     void setTimings(const Timings &timings) { m_timings = timings; }
@@ -195,6 +234,10 @@ public:
     bool isClosed() const { return m_closed; }
     bool hideTimerActive() const { return m_hideTimer.isActive(); }
     int hideTimerRemainingMs() const { return m_hideTimer.remainingTime(); }
+    ChannelNumberEntry *numberEntry() const { return m_numberEntry; }
+    bool hasPreviousChannel() const;
+    int volume() const { return m_volume; }
+    QString notice() const { return m_notice; }
     std::optional<qint64> resumeTarget() const { return m_resumeTarget; }
 
     // Creates the engine, tunes it and opens the request.
@@ -221,6 +264,15 @@ public:
     Q_INVOKABLE void switchToChannel(RecordListModelBase *channels, int row);
     // Plays the channel at `row` of the request's own list (the channel list sheet).
     Q_INVOKABLE void switchToListedChannel(int row);
+    // Plays a live request made elsewhere (a channel typed by number), kept whole.
+    Q_INVOKABLE void playLiveRequest(const QVariant &request);
+    // Back to the channel watched before this one, with its list; again goes back again.
+    Q_INVOKABLE void goToPreviousChannel();
+    // Volume steps of 5, shown for a moment; a step up ends mute.
+    Q_INVOKABLE void changeVolume(int delta);
+    // The next audio or subtitle track ("audio", "subtitle"), after the last wrapping to the
+    // first (subtitles pass through "Off"); its label is shown for a moment.
+    Q_INVOKABLE void cycleTrack(const QString &type);
     // A new live request for the channel, the same list kept; nothing without an active source.
     void switchChannel(const LiveChannel &channel, const PlayerRequest::Channels &channels);
 
@@ -268,6 +320,9 @@ Q_SIGNALS:
     void fitChanged();
     void closedChanged();
     void hideTimerActiveChanged();
+    void previousChannelChanged();
+    void volumeChanged();
+    void noticeChanged();
     // The screen should close (after exitPlayer).
     void exitRequested();
 
@@ -288,6 +343,9 @@ private:
     // Starts the stall watch while the opened stream waits for data during play, else stops it.
     void watchForStall();
     void stepChannel(int delta);
+    void rememberLiveChannel();
+    QString accountId() const;
+    void showNotice(const QString &text);
     void onHideTimeout();
     void setHideTimerRunning(bool run);
     bool streamHasOpened() const;
@@ -302,6 +360,12 @@ private:
     QPointer<ActiveSourceNotifier> m_activeSource;
     QPointer<ContinueWatchingNotifier> m_continueWatching;
     QPointer<PlayerSettingsNotifier> m_playerSettings;
+    QPointer<LiveChannelHistory> m_history;
+    QMetaObject::Connection m_historyConnection;
+    ChannelNumberEntry *m_numberEntry = nullptr;
+    QTimer m_noticeTimer;
+    QString m_notice;
+    int m_volume = 100;
     EngineFactory m_engineFactory;
     Timings m_timings;
     std::function<qint64()> m_clock;

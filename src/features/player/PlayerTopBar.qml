@@ -28,13 +28,16 @@ FocusScope {
     // undefined: no heart (no live channel record); otherwise whether it is a favorite.
     property var isFavorite: undefined
     property bool hasChannelList: false
-    readonly property var controls: [back, heart, list, tracks, fit]
+    // There is a channel watched before this one.
+    property bool hasPreviousChannel: false
+    readonly property var controls: [back, heart, lastChannel, list, tracks, fit]
     readonly property alias tracksButton: tracks
     readonly property alias channelListButton: list
 
     signal backClicked()
     signal favoriteClicked()
     signal channelListClicked()
+    signal previousChannelClicked()
     signal tracksClicked()
     signal fitClicked()
 
@@ -159,6 +162,15 @@ FocusScope {
                 iconColor: bar.isFavorite === true ? "#E5484D" : "white"
                 toolTipText: bar.isFavorite === true ? "Remove from favorites" : "Add to favorites"
                 onClicked: bar.favoriteClicked()
+            }
+
+            PlayerRoundButton {
+                id: lastChannel
+                objectName: "playerLastChannelButton"
+                visible: bar.isLive && bar.hasPreviousChannel
+                iconName: "lastChannel"
+                toolTipText: "Previous channel"
+                onClicked: bar.previousChannelClicked()
             }
 
             PlayerRoundButton {

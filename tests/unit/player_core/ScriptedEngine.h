@@ -21,6 +21,7 @@ public:
     QList<qint64> seeks;
     QStringList properties; // "name=value", in the order set
     QList<PlayerTrack> selected;
+    QList<int> volumes;
 
     void open(const QString &url, std::optional<qint64> startUs, bool play) override
     {
@@ -30,7 +31,7 @@ public:
     void pause() override { setPlaying(false); }
     void unpause() override { setPlaying(true); }
     void seek(qint64 positionUs) override { seeks.append(positionUs); }
-    void setVolume(int) override {}
+    void setVolume(int volume) override { volumes.append(volume); }
     void selectTrack(const PlayerTrack &track) override
     {
         selected.append(track);
