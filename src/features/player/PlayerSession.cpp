@@ -4,6 +4,7 @@
 #include "features/player/CurrentPlayerSession.h"
 #include "core/utils/Formatters.h"
 #include "core/utils/Futures.h"
+#include "core/utils/LanguageCodes.h"
 #include "data/repositories/FavoritesRepository.h"
 #include "features/player/TrackLabels.h"
 #include "data/models/ContinueWatchingItem.h"
@@ -285,8 +286,9 @@ void PlayerSession::cycleTrack(const QString &type)
         if (choices[i].id == current)
             at = i;
     }
-    const PlayerTrack &next = choices[(at + 1) % choices.size()];
+    const PlayerTrack next = choices[(at + 1) % choices.size()];
     m_engine->selectTrack(next);
+    rememberSeriesTrack(next);
     const QString label = next.id == QLatin1String("no") ? QStringLiteral("Off")
                           : subtitles                   ? TrackLabels::subtitle(next)
                                                         : TrackLabels::audio(next);
@@ -353,6 +355,68 @@ void PlayerSession::bindEngine()
                                               .arg(prefix, level, text);
                                });
     m_subscriptions << connect(e, &PlayerEngine::completedChanged, this, &PlayerSession::onCompleted);
+    m_subscriptions << connect(e, &PlayerEngine::tracksChanged, this, &PlayerSession::applySeriesTracks);
+}
+
+std::optional<PlayerSession::SeriesKey> PlayerSession::seriesKey() const
+{
+    if (m_request.kind != ContentKind::Series || !m_request.series || m_request.series->seriesId.isEmpty())
+        return std::nullopt;
+    return SeriesKey{accountId(), m_request.series->seriesId};
+}
+
+void PlayerSession::rememberSeriesTrack(const PlayerTrack &track)
+{
+    const auto key = seriesKey();
+    if (!key || !m_playerSettings || track.type == PlayerTrack::Type::Video || track.isAuto())
+        return;
+    const bool subtitle = track.type == PlayerTrack::Type::Subtitle;
+    if (!subtitle && track.isNone())
+        return;
+    m_playerSettings->rememberSeriesTrack(key->first, key->second, subtitle,
+                                          SeriesTrackMemory::Choice{track.language, track.title, track.isNone()});
+}
+
+void PlayerSession::applySeriesTracks()
+{
+    const auto key = seriesKey();
+    if (!key || !m_playerSettings || !m_engine || m_closed || m_seriesTracksApplied == m_openGeneration)
+        return;
+    const PlayerTracks &tracks = m_engine->tracks();
+    // Until the media's own tracks are listed there is nothing to choose from.
+    if (tracks.audio.size() <= 2 && tracks.subtitle.size() <= 2)
+        return;
+    m_seriesTracksApplied = m_openGeneration;
+    const auto entry = m_playerSettings->seriesTracks(key->first, key->second);
+    if (!entry)
+        return;
+    const auto choose = [this](const QList<PlayerTrack> &list, const SeriesTrackMemory::Choice &choice) {
+        if (choice.off) {
+            for (const PlayerTrack &t : list) {
+                if (t.isNone())
+                    m_engine->selectTrack(t);
+            }
+            return;
+        }
+        // The same language and title, else the same language.
+        const PlayerTrack *byLanguage = nullptr;
+        for (const PlayerTrack &t : list) {
+            if (t.isAuto() || t.isNone() || t.language != choice.language)
+                continue;
+            if (t.title == choice.title) {
+                m_engine->selectTrack(t);
+                return;
+            }
+            if (!byLanguage)
+                byLanguage = &t;
+        }
+        if (byLanguage && !choice.language.isEmpty())
+            m_engine->selectTrack(*byLanguage);
+    };
+    if (entry->audio)
+        choose(tracks.audio, *entry->audio);
+    if (entry->subtitle)
+        choose(tracks.subtitle, *entry->subtitle);
 }
 
 void PlayerSession::applyPlaybackTuning(int step)
@@ -363,6 +427,10 @@ void PlayerSession::applyPlaybackTuning(int step)
         // A computer without a usable sound device still shows the picture: libmpv's "no
         // sound" error would otherwise cover a stream that plays. Lands before the open.
         m_engine->setProperty(QStringLiteral("audio-fallback-to-null"), QStringLiteral("yes"));
+        // The preferred languages, in every form streams tag them with; the track selector and
+        // a series' own choice still override them.
+        m_engine->setProperty(QStringLiteral("alang"), LanguageCodes::mpvList(m_settings.audioLanguage));
+        m_engine->setProperty(QStringLiteral("slang"), LanguageCodes::mpvList(m_settings.subtitleLanguage));
         openMedia(m_request);
         return;
     }
@@ -924,7 +992,9 @@ void PlayerSession::selectTrack(const QString &type, const QString &id)
         return;
     for (const PlayerTrack &track : m_engine->tracks().of(*which)) {
         if (track.id == id) {
-            m_engine->selectTrack(track);
+            const PlayerTrack chosen = track;
+            m_engine->selectTrack(chosen);
+            rememberSeriesTrack(chosen);
             return;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "data/models/PlayerRequest.h"
 #include "data/models/PlayerSettings.h"
+#include "player/PlayerTrack.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -344,6 +345,12 @@ private:
     void watchForStall();
     void stepChannel(int delta);
     void rememberLiveChannel();
+    // The account and series of an episode request.
+    using SeriesKey = std::pair<QString, QString>;
+    std::optional<SeriesKey> seriesKey() const;
+    void rememberSeriesTrack(const PlayerTrack &track);
+    // The tracks chosen earlier in the series, once the media's tracks are listed (once per open).
+    void applySeriesTracks();
     QString accountId() const;
     void showNotice(const QString &text);
     void onHideTimeout();
@@ -366,6 +373,7 @@ private:
     QTimer m_noticeTimer;
     QString m_notice;
     int m_volume = 100;
+    quint64 m_seriesTracksApplied = 0;
     EngineFactory m_engineFactory;
     Timings m_timings;
     std::function<qint64()> m_clock;

@@ -17,6 +17,8 @@ FocusScope {
     readonly property var fitCards: [fitAuto, fitFill]
     readonly property alias autoNextCard: autoNextCard
     readonly property alias hwDecodeCard: hwDecodeCard
+    readonly property alias audioLanguageCard: audioLanguageCard
+    readonly property alias subtitleLanguageCard: subtitleLanguageCard
 
     function setBuffer(seconds) {
         PlayerSettingsState.setBufferSeconds(Math.max(page.minBuffer, Math.min(page.maxBuffer, Math.round(seconds))))
@@ -224,7 +226,39 @@ FocusScope {
                 onChosen: PlayerSettingsState.setPreferHardwareDecoding(!PlayerSettingsState.preferHardwareDecoding)
                 onSwitched: (on) => PlayerSettingsState.setPreferHardwareDecoding(on)
                 KeyNavigation.up: autoNextCard
+                KeyNavigation.down: audioLanguageCard
                 onActiveFocusChanged: if (activeFocus) scroller.reveal(hwDecodeCard)
+            }
+
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: AppTheme.outline
+            }
+
+            LanguageChoiceCard {
+                id: audioLanguageCard
+                objectName: "audioLanguageCard"
+                width: parent.width
+                label: "Preferred audio language"
+                languages: PlayerSettingsState.languages
+                code: PlayerSettingsState.audioLanguage
+                onChosen: (code) => PlayerSettingsState.setAudioLanguage(code)
+                KeyNavigation.up: hwDecodeCard
+                KeyNavigation.down: subtitleLanguageCard
+                onActiveFocusChanged: if (activeFocus) scroller.reveal(audioLanguageCard)
+            }
+
+            LanguageChoiceCard {
+                id: subtitleLanguageCard
+                objectName: "subtitleLanguageCard"
+                width: parent.width
+                label: "Preferred subtitle language"
+                languages: [{ code: "", name: "None" }].concat(PlayerSettingsState.languages)
+                code: PlayerSettingsState.subtitleLanguage
+                onChosen: (code) => PlayerSettingsState.setSubtitleLanguage(code)
+                KeyNavigation.up: audioLanguageCard
+                onActiveFocusChanged: if (activeFocus) scroller.reveal(subtitleLanguageCard)
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "state/local/PlayerSettingsNotifier.h"
 
+#include "core/utils/LanguageCodes.h"
 #include "data/services/SettingsKeys.h"
 #include "data/services/StorageService.h"
 #include "state/core/ErrorText.h"
@@ -37,6 +38,14 @@ PlayerSettings PlayerSettingsNotifier::read(const StorageService &storage)
         [&] { return storage.getBool(playerAutoNextEpisode, defaultPlayerAutoNextEpisode); }, defaultPlayerAutoNextEpisode);
     s.preferHardwareDecoding =
         orDefault([&] { return storage.getBool(playerHwDecode, defaultPlayerHwDecode); }, defaultPlayerHwDecode);
+    // Unknown codes or other types (an edited backup) fall back like an absent value.
+    const QVariant audio = storage.getRawSetting(playerAudioLanguage);
+    s.audioLanguage = audio.metaType().id() == QMetaType::QString ? LanguageCodes::normalized(audio.toString()) : QString();
+    if (s.audioLanguage.isEmpty())
+        s.audioLanguage = LanguageCodes::systemCode();
+    const QVariant subtitle = storage.getRawSetting(playerSubtitleLanguage);
+    s.subtitleLanguage =
+        subtitle.metaType().id() == QMetaType::QString ? LanguageCodes::normalized(subtitle.toString()) : QString();
     return s;
 }
 
@@ -79,4 +88,59 @@ QString PlayerSettingsNotifier::setPreferHardwareDecoding(bool value)
         m_storage.setSetting(SettingsKeys::playerHwDecode, value);
         replace(m_value.copyWith(std::nullopt, std::nullopt, std::nullopt, value));
     });
+}
+
+QVariantList PlayerSettingsNotifier::languages() const
+{
+    QVariantList list;
+    for (const LanguageCodes::Choice &c : LanguageCodes::choices())
+        list << QVariantMap{{QStringLiteral("code"), c.code}, {QStringLiteral("name"), c.name}};
+    return list;
+}
+
+QString PlayerSettingsNotifier::languageName(const QString &code)
+{
+    return LanguageCodes::nameOf(code);
+}
+
+QString PlayerSettingsNotifier::setAudioLanguage(const QString &code)
+{
+    const QString normalized = LanguageCodes::normalized(code);
+    if (normalized.isEmpty())
+        return QStringLiteral("Unknown language.");
+    return attempt([&] {
+        m_storage.setSetting(SettingsKeys::playerAudioLanguage, normalized);
+        PlayerSettings next = m_value;
+        next.audioLanguage = normalized;
+        replace(next);
+    });
+}
+
+QString PlayerSettingsNotifier::setSubtitleLanguage(const QString &code)
+{
+    const QString normalized = LanguageCodes::normalized(code);
+    if (!code.isEmpty() && normalized.isEmpty())
+        return QStringLiteral("Unknown language.");
+    return attempt([&] {
+        m_storage.setSetting(SettingsKeys::playerSubtitleLanguage, normalized);
+        PlayerSettings next = m_value;
+        next.subtitleLanguage = normalized;
+        replace(next);
+    });
+}
+
+std::optional<SeriesTrackMemory::Entry> PlayerSettingsNotifier::seriesTracks(const QString &accountId,
+                                                                             const QString &seriesId) const
+{
+    const auto entries = SeriesTrackMemory::fromVariant(m_storage.getRawSetting(SettingsKeys::playerSeriesTracks));
+    const SeriesTrackMemory::Entry *entry = SeriesTrackMemory::find(entries, SeriesTrackMemory::keyFor(accountId, seriesId));
+    return entry ? std::optional<SeriesTrackMemory::Entry>(*entry) : std::nullopt;
+}
+
+void PlayerSettingsNotifier::rememberSeriesTrack(const QString &accountId, const QString &seriesId, bool subtitle,
+                                                 const SeriesTrackMemory::Choice &choice)
+{
+    auto entries = SeriesTrackMemory::fromVariant(m_storage.getRawSetting(SettingsKeys::playerSeriesTracks));
+    SeriesTrackMemory::remember(entries, SeriesTrackMemory::keyFor(accountId, seriesId), subtitle, choice);
+    attempt([&] { m_storage.setSetting(SettingsKeys::playerSeriesTracks, SeriesTrackMemory::toVariant(entries)); });
 }
