@@ -37,4 +37,7 @@ ApplicationWindow {
     }
 
     TransientMessageHost { objectName: "transientMessageHost" }
+
+    // "Start with the last channel", once the saved account is back.
+    LastChannelStarter {}
 }

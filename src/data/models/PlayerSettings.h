@@ -16,6 +16,8 @@ struct PlayerSettings {
     // (for subtitles: none).
     QString audioLanguage;
     QString subtitleLanguage;
+    // A start with a saved account opens the live channel last watched.
+    bool startWithLastChannel = false;
 
     PlayerSettings copyWith(std::optional<VideoAspect> newAspect = std::nullopt,
                             std::optional<bool> newAutoPlayNextEpisode = std::nullopt,

@@ -16,6 +16,9 @@ inline const QString playerAudioLanguage = QStringLiteral("player_audio_language
 inline const QString playerSubtitleLanguage = QStringLiteral("player_subtitle_language");
 // The tracks chosen per series (a list, the most recent last).
 inline const QString playerSeriesTracks = QStringLiteral("player_series_tracks");
+inline const QString playerStartLastChannel = QStringLiteral("player_start_last_channel");
+// The live channel last watched: { "account", "stream" }.
+inline const QString playerLastChannel = QStringLiteral("player_last_channel");
 inline const QString parentalEnabled = QStringLiteral("parental_enabled");
 inline const QString parentalLockedCategories = QStringLiteral("parental_locked_categories");
 // Lives in the secret store; never exported or imported as a setting.
@@ -25,6 +28,7 @@ constexpr bool defaultPlayerHwDecode = false;
 constexpr int defaultPlayerDefaultAspect = 0;
 constexpr int defaultPlayerBufferSeconds = 15;
 constexpr bool defaultPlayerAutoNextEpisode = true;
+constexpr bool defaultPlayerStartLastChannel = false;
 constexpr bool defaultParentalEnabled = false;
 
 } // namespace SettingsKeys

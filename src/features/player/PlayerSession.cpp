@@ -208,8 +208,12 @@ QString PlayerSession::accountId() const
 
 void PlayerSession::rememberLiveChannel()
 {
-    if (m_history && isLive() && m_request.channel && !m_closed)
+    if (!isLive() || !m_request.channel || m_closed)
+        return;
+    if (m_history)
         m_history->watched(accountId(), *m_request.channel, m_request.channels);
+    if (m_playerSettings)
+        m_playerSettings->setLastChannel(accountId(), m_request.channel->streamId);
 }
 
 bool PlayerSession::hasPreviousChannel() const

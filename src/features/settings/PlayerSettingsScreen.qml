@@ -17,6 +17,7 @@ FocusScope {
     readonly property var fitCards: [fitAuto, fitFill]
     readonly property alias autoNextCard: autoNextCard
     readonly property alias hwDecodeCard: hwDecodeCard
+    readonly property alias lastChannelCard: lastChannelCard
     readonly property alias audioLanguageCard: audioLanguageCard
     readonly property alias subtitleLanguageCard: subtitleLanguageCard
 
@@ -226,8 +227,23 @@ FocusScope {
                 onChosen: PlayerSettingsState.setPreferHardwareDecoding(!PlayerSettingsState.preferHardwareDecoding)
                 onSwitched: (on) => PlayerSettingsState.setPreferHardwareDecoding(on)
                 KeyNavigation.up: autoNextCard
-                KeyNavigation.down: audioLanguageCard
+                KeyNavigation.down: lastChannelCard
                 onActiveFocusChanged: if (activeFocus) scroller.reveal(hwDecodeCard)
+            }
+
+            PlayerSettingsOption {
+                id: lastChannelCard
+                objectName: "lastChannelCard"
+                width: parent.width
+                toggle: true
+                label: "Start with the last channel"
+                detail: "Opens the live channel you watched last when Telvora starts with a saved account"
+                checked: PlayerSettingsState.startWithLastChannel
+                onChosen: PlayerSettingsState.setStartWithLastChannel(!PlayerSettingsState.startWithLastChannel)
+                onSwitched: (on) => PlayerSettingsState.setStartWithLastChannel(on)
+                KeyNavigation.up: hwDecodeCard
+                KeyNavigation.down: audioLanguageCard
+                onActiveFocusChanged: if (activeFocus) scroller.reveal(lastChannelCard)
             }
 
             Rectangle {
@@ -244,7 +260,7 @@ FocusScope {
                 languages: PlayerSettingsState.languages
                 code: PlayerSettingsState.audioLanguage
                 onChosen: (code) => PlayerSettingsState.setAudioLanguage(code)
-                KeyNavigation.up: hwDecodeCard
+                KeyNavigation.up: lastChannelCard
                 KeyNavigation.down: subtitleLanguageCard
                 onActiveFocusChanged: if (activeFocus) scroller.reveal(audioLanguageCard)
             }

@@ -43,6 +43,8 @@ PlayerSettings PlayerSettingsNotifier::read(const StorageService &storage)
     s.audioLanguage = audio.metaType().id() == QMetaType::QString ? LanguageCodes::normalized(audio.toString()) : QString();
     if (s.audioLanguage.isEmpty())
         s.audioLanguage = LanguageCodes::systemCode();
+    s.startWithLastChannel = orDefault(
+        [&] { return storage.getBool(playerStartLastChannel, defaultPlayerStartLastChannel); }, defaultPlayerStartLastChannel);
     const QVariant subtitle = storage.getRawSetting(playerSubtitleLanguage);
     s.subtitleLanguage =
         subtitle.metaType().id() == QMetaType::QString ? LanguageCodes::normalized(subtitle.toString()) : QString();
@@ -143,4 +145,39 @@ void PlayerSettingsNotifier::rememberSeriesTrack(const QString &accountId, const
     auto entries = SeriesTrackMemory::fromVariant(m_storage.getRawSetting(SettingsKeys::playerSeriesTracks));
     SeriesTrackMemory::remember(entries, SeriesTrackMemory::keyFor(accountId, seriesId), subtitle, choice);
     attempt([&] { m_storage.setSetting(SettingsKeys::playerSeriesTracks, SeriesTrackMemory::toVariant(entries)); });
+}
+
+QString PlayerSettingsNotifier::setStartWithLastChannel(bool value)
+{
+    return attempt([&] {
+        m_storage.setSetting(SettingsKeys::playerStartLastChannel, value);
+        PlayerSettings next = m_value;
+        next.startWithLastChannel = value;
+        replace(next);
+    });
+}
+
+std::optional<PlayerSettingsNotifier::LastChannel> PlayerSettingsNotifier::lastChannel() const
+{
+    const QVariant stored = m_storage.getRawSetting(SettingsKeys::playerLastChannel);
+    if (stored.metaType().id() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap map = stored.toMap();
+    LastChannel last{map.value(QStringLiteral("account")).toString(), map.value(QStringLiteral("stream")).toString()};
+    if (last.accountId.isEmpty() || last.streamId.isEmpty())
+        return std::nullopt;
+    return last;
+}
+
+void PlayerSettingsNotifier::setLastChannel(const QString &accountId, const QString &streamId)
+{
+    if (accountId.isEmpty() || streamId.isEmpty())
+        return;
+    const std::optional<LastChannel> before = lastChannel();
+    if (before && before->accountId == accountId && before->streamId == streamId)
+        return;
+    attempt([&] {
+        m_storage.setSetting(SettingsKeys::playerLastChannel,
+                             QVariantMap{{QStringLiteral("account"), accountId}, {QStringLiteral("stream"), streamId}});
+    });
 }

@@ -17,6 +17,7 @@ class PlayerSettingsNotifier : public QObject {
     Q_PROPERTY(bool preferHardwareDecoding READ preferHardwareDecoding NOTIFY changed)
     Q_PROPERTY(QString audioLanguage READ audioLanguage NOTIFY changed)
     Q_PROPERTY(QString subtitleLanguage READ subtitleLanguage NOTIFY changed)
+    Q_PROPERTY(bool startWithLastChannel READ startWithLastChannel NOTIFY changed)
     // Each { code, name }, by name; for subtitles the screen adds "None" (code "").
     Q_PROPERTY(QVariantList languages READ languages CONSTANT)
 
@@ -30,6 +31,7 @@ public:
     bool preferHardwareDecoding() const { return m_value.preferHardwareDecoding; }
     QString audioLanguage() const { return m_value.audioLanguage; }
     QString subtitleLanguage() const { return m_value.subtitleLanguage; }
+    bool startWithLastChannel() const { return m_value.startWithLastChannel; }
     QVariantList languages() const;
     Q_INVOKABLE static QString languageName(const QString &code);
 
@@ -42,6 +44,16 @@ public:
     // A code Qt does not know is refused (the store is left as it is); "" for subtitles is none.
     Q_INVOKABLE QString setAudioLanguage(const QString &code);
     Q_INVOKABLE QString setSubtitleLanguage(const QString &code);
+    Q_INVOKABLE QString setStartWithLastChannel(bool value);
+
+    // The live channel last watched: the account and the stream id; none when not known.
+    struct LastChannel {
+        QString accountId;
+        QString streamId;
+    };
+    std::optional<LastChannel> lastChannel() const;
+    // Records it; a store that cannot be written is not reported.
+    void setLastChannel(const QString &accountId, const QString &streamId);
 
     // The tracks chosen during a series of an account; none when nothing was chosen.
     std::optional<SeriesTrackMemory::Entry> seriesTracks(const QString &accountId, const QString &seriesId) const;

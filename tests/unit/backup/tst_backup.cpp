@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(passwordOf(target, idHome), std::optional<QString>(QStringLiteral("pa ss&word \"q\"")));
     }
 
-    // The preferred languages and the series' tracks travel in a backup; a backup from before
+    // The preferred languages, the series' tracks and the last channel travel in a backup; a backup from before
     // them still imports and leaves their defaults.
     void trackPreferencesTravelAndOldBackupsKeepTheDefaults()
     {
@@ -275,6 +275,8 @@ private slots:
         PlayerSettingsNotifier settings(*source.storage);
         QCOMPARE(settings.setAudioLanguage(QStringLiteral("de")), QString());
         QCOMPARE(settings.setSubtitleLanguage(QStringLiteral("fra")), QString());
+        QCOMPARE(settings.setStartWithLastChannel(true), QString());
+        settings.setLastChannel(QStringLiteral("acc"), QStringLiteral("1001"));
         settings.rememberSeriesTrack(QStringLiteral("acc"), QStringLiteral("42"), true,
                                      SeriesTrackMemory::Choice{QStringLiteral("eng"), QStringLiteral("English"), false});
         const QString text = exportOf(source);
@@ -284,6 +286,10 @@ private slots:
         const PlayerSettings read = PlayerSettingsNotifier::read(*target.storage);
         QCOMPARE(read.audioLanguage, QStringLiteral("deu"));
         QCOMPARE(read.subtitleLanguage, QStringLiteral("fra"));
+        QVERIFY(read.startWithLastChannel);
+        const auto last = PlayerSettingsNotifier(*target.storage).lastChannel();
+        QVERIFY(last);
+        QCOMPARE(last->streamId, QStringLiteral("1001"));
         const auto tracks = PlayerSettingsNotifier(*target.storage).seriesTracks(QStringLiteral("acc"), QStringLiteral("42"));
         QVERIFY(tracks && tracks->subtitle);
         QCOMPARE(tracks->subtitle->title, QStringLiteral("English"));
@@ -295,6 +301,8 @@ private slots:
         const PlayerSettings defaults = PlayerSettingsNotifier::read(*old.storage);
         QCOMPARE(defaults.audioLanguage, LanguageCodes::systemCode());
         QCOMPARE(defaults.subtitleLanguage, QString());
+        QVERIFY(!defaults.startWithLastChannel);
+        QVERIFY(!PlayerSettingsNotifier(*old.storage).lastChannel());
         QVERIFY(!PlayerSettingsNotifier(*old.storage).seriesTracks(QStringLiteral("acc"), QStringLiteral("42")));
     }
 
