@@ -52,7 +52,38 @@ FocusScope {
         return focusSidebar()
     }
 
-    Component.onCompleted: screen._profileId = ActiveSourceState.profile.id || ""
+    Component.onCompleted: {
+        screen._profileId = ActiveSourceState.profile.id || ""
+        screen._takeGuideRequest()
+    }
+
+    // The live player's Guide key: this category's guide, once the lists are there.
+    property bool _guideWanted: false
+
+    function _takeGuideRequest() {
+        if (!LiveTvRequests.guidePending)
+            return
+        const id = LiveTvRequests.takeGuide()
+        if (id !== undefined && id !== null && id !== "")
+            screen.chosenCategoryId = id
+        screen._guideWanted = true
+        screen._openWantedGuide()
+    }
+
+    function _openWantedGuide() {
+        if (!screen._guideWanted || !bodyLoader.active)
+            return
+        screen._guideWanted = false
+        if (!screen.guideOpen)
+            screen.openGuide()
+        else
+            guideLoader.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    Connections {
+        target: LiveTvRequests
+        function onGuideRequested() { screen._takeGuideRequest() }
+    }
 
     // A channel number typed here: while it is typed the catcher holds focus, so Enter and Back
     // end it instead of reaching the card; then the channel's category opens with its card (or
@@ -267,6 +298,7 @@ FocusScope {
             anchors.fill: parent
             active: !categories.loading && !categories.hasError && screen.visibleCategories.length > 0
             focus: active
+            onActiveChanged: Qt.callLater(screen._openWantedGuide)
 
             sourceComponent: FocusScope {
                 readonly property alias sidebar: sidebar

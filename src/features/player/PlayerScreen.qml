@@ -50,6 +50,12 @@ FocusScope {
         case PlayerSession.KeyOpenTracks:
             trackSheet.open()
             return true
+        case PlayerSession.KeyOpenGuide:
+            // Leaves the player for the guide of the playing channel's category on Live TV.
+            LiveTvRequests.requestGuide(session.currentCategoryId)
+            session.exitPlayer()
+            Router.go("/live")
+            return true
         case PlayerSession.KeyToggleFullScreen:
             _toggleFullScreen()
             return true

@@ -860,6 +860,8 @@ PlayerSession::KeyAction PlayerSession::remoteKeyActionFor(const KeyState &state
         return KeyCycleAudio;
     case Qt::Key_Menu:
         return KeyOpenTracks;
+    case Qt::Key_Guide:
+        return state.isLive ? KeyOpenGuide : KeyNotHandled;
     default:
         return KeyNotHandled;
     }
@@ -971,6 +973,7 @@ int PlayerSession::handleKey(int key, bool autoRepeat)
     case KeyFocusUpOrPreviousChannel: // the screen knows where focus can go
     case KeyToggleFullScreen:         // and owns the window
     case KeyOpenTracks:               // and the sheets
+    case KeyOpenGuide:                // and the way to the guide
         break;
     }
     return action;

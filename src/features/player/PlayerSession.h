@@ -130,6 +130,8 @@ public:
         KeyCycleSubtitle,
         KeyCycleAudio,
         KeyOpenTracks,
+        // Live: the guide of the playing channel's category.
+        KeyOpenGuide,
     };
     Q_ENUM(KeyAction)
 

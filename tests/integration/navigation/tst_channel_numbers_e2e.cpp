@@ -12,6 +12,7 @@
 #include "support/RealAppWindow.h"
 #include "support/TestFutures.h"
 
+#include <QKeyEvent>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -207,18 +208,61 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(session()->property("channelNumber").toInt(), other->number, 10000);
     }
 
+    // The Guide key of a remote in the live player: the guide of the playing channel's category.
+    void theGuideKeyFromThePlayer()
+    {
+        QObject *playing = session();
+        QVERIFY(playing);
+        const QString category = playing->property("currentCategoryId").toString();
+        // A remote's key as Qt delivers it (no keyboard key types it).
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Guide, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Guide, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_app.window(), &press);
+        QCoreApplication::sendEvent(m_app.window(), &release);
+        Router &router = m_app.container().router();
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/live"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.findVisibleItem(QStringLiteral("guideView")), 10000);
+        QQuickItem *screen = m_app.findVisibleItem(QStringLiteral("liveTvScreen"));
+        QCOMPARE(screen->property("selectedId").toString(), category);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.findVisibleItem(QStringLiteral("guideView"))->hasActiveFocus(), 5000);
+
+        // A number typed in the guide focuses its row, in its own category.
+        const LiveChannel *first = channelNumbered(101);
+        QVERIFY(first);
+        QVERIFY(xkeys(digitKeys(101) << QStringLiteral("Return")));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->property("selectedId").toString(), first->categoryId, 5000);
+        QQuickItem *guide = m_app.findVisibleItem(QStringLiteral("guideView"));
+        QObject *rows = guide->property("channels").value<QObject *>();
+        QVariantMap row;
+        QTRY_VERIFY_WITH_TIMEOUT((QMetaObject::invokeMethod(rows, "get", Q_RETURN_ARG(QVariantMap, row),
+                                                            Q_ARG(int, guide->property("focusRow").toInt())),
+                                  row.value(QStringLiteral("streamId")).toString() == first->streamId),
+                                 10000);
+        QVERIFY(guide->hasActiveFocus());
+
+        // Back to the player on 101 for what follows.
+        QVERIFY(xkeys({QStringLiteral("Return")}));
+        QTRY_VERIFY_WITH_TIMEOUT(session() && session()->property("channelNumber").toInt() == 101, 15000);
+    }
+
     // A channel in a locked category cannot be reached by number.
     void aLockedCategoryIsNotReachedByNumber()
     {
-        const LiveChannel *first = channelNumbered(101);
-        QVERIFY(first && session());
+        QVERIFY(session());
+        const int playing = session()->property("channelNumber").toInt();
+        const LiveChannel *seven = channelNumbered(7);
+        QVERIFY(seven);
+        QVERIFY(seven->categoryId != session()->property("currentCategoryId").toString());
         ParentalControlNotifier &parental = m_app.container().parentalControl();
         QVERIFY(awaitFinished(parental.setPin(QStringLiteral("1234"))));
-        QCOMPARE(parental.setLockedCategoryIds({first->categoryId}), QString());
-        QVERIFY(xkeys(digitKeys(101) << QStringLiteral("Return")));
-        QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("No channel 101"), 5000);
-        QVERIFY(session()->property("channelNumber").toInt() != 101);
+        QCOMPARE(parental.setLockedCategoryIds({seven->categoryId}), QString());
+        QVERIFY(xkeys({QStringLiteral("7"), QStringLiteral("Return")}));
+        QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("No channel 7"), 5000);
+        QCOMPARE(session()->property("channelNumber").toInt(), playing);
+        // Unlocked, the same number tunes.
         QCOMPARE(parental.setLockedCategoryIds({}), QString());
+        QVERIFY(xkeys({QStringLiteral("7"), QStringLiteral("Return")}));
+        QTRY_COMPARE_WITH_TIMEOUT(session()->property("channelNumber").toInt(), 7, 10000);
     }
 };
 

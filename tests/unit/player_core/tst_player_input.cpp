@@ -197,6 +197,9 @@ private Q_SLOTS:
         row("movie", "Subtitle", Qt::Key_Subtitle, false, S::KeyCycleSubtitle);
         row("live+list+hidden", "AudioCycleTrack", Qt::Key_AudioCycleTrack, false, S::KeyCycleAudio);
         row("movie+hidden", "Menu", Qt::Key_Menu, false, S::KeyOpenTracks);
+        row("live+list+hidden", "Guide", Qt::Key_Guide, false, S::KeyOpenGuide);
+        row("live", "Guide", Qt::Key_Guide, false, S::KeyOpenGuide);
+        row("movie", "Guide", Qt::Key_Guide, false, S::KeyNotHandled);
         row("live+list+switcher", "VolumeUp", Qt::Key_VolumeUp, false, S::KeyNotHandled);
         row("live+list+switcher", "MediaStop", Qt::Key_MediaStop, false, S::KeyNotHandled);
         // The digits and 0.
