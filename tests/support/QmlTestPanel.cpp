@@ -3,6 +3,10 @@
 #include "state/local/ContinueWatchingNotifier.h"
 #include "state/core/RecordRoles.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrlQuery>
 
 using Response = LocalHttpServer::Response;
@@ -129,4 +133,15 @@ bool QmlTestPanel::saveProgress(const QVariantMap &entry)
 void QmlTestPanel::setGuide(const QString &xml)
 {
     m_guide = xml.toUtf8();
+}
+
+void QmlTestPanel::remoteKey(QQuickItem *item, int key)
+{
+    QQuickWindow *window = item ? item->window() : nullptr;
+    if (!window)
+        return;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::sendEvent(window, &release);
 }

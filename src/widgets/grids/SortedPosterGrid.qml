@@ -122,6 +122,15 @@ FocusScope {
             z: activeFocus ? 2 : 0
             focus: index === grid.currentIndex
 
+            // A remote's Info key: the focused poster's details, as Enter.
+            Keys.onPressed: (event) => {
+                if (event.key !== Qt.Key_Info)
+                    return
+                event.accepted = true
+                if (!event.isAutoRepeat)
+                    posters.chosen(posters.itemAt(cell.index))
+            }
+
             onActiveFocusChanged: {
                 if (activeFocus && grid.currentIndex !== index)
                     grid.currentIndex = index
