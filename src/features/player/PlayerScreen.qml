@@ -118,6 +118,24 @@ FocusScope {
     Connections {
         target: session.numberEntry
         function onEntered(number) { screen.tuneToNumber(number) }
+        // While a number is typed the focused control must not take Enter: focus waits in the
+        // catcher, whose keys reach this screen's key map, and comes back afterwards.
+        function onChanged() {
+            if (session.numberEntry.active) {
+                if (!numberCatcher.activeFocus)
+                    numberCatcher.forceActiveFocus(Qt.OtherFocusReason)
+            } else if (numberCatcher.activeFocus) {
+                if (session.controlsVisible)
+                    overlay.focusPlayPause()
+                else
+                    screen.forceActiveFocus()
+            }
+        }
+    }
+
+    Item {
+        id: numberCatcher
+        objectName: "playerNumberCatcher"
     }
 
     PlayerSession {

@@ -175,12 +175,20 @@ private Q_SLOTS:
             }
         }
         QVERIFY(other);
+        // With the controls up, play/pause has focus once the picture runs.
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.findVisibleItem(QStringLiteral("playerPlayPauseButton"))
+                                     && m_app.findVisibleItem(QStringLiteral("playerPlayPauseButton"))->hasActiveFocus(),
+                                 15000);
         QVERIFY(xkeys(digitKeys(other->number)));
         QQuickItem *box = m_app.findVisibleItem(QStringLiteral("playerNumberBox"));
         QVERIFY(box);
         QCOMPARE(box->property("text").toString(), QString::number(other->number) + QLatin1Char('_'));
+        QVERIFY(session()->property("controlsVisible").toBool());
         QVERIFY(xkeys({QStringLiteral("Return")}));
+        // Enter ends the number at once (the focused play/pause button does not take it).
+        QVERIFY(!m_app.findVisibleItem(QStringLiteral("playerNumberBox")));
         QTRY_COMPARE_WITH_TIMEOUT(session()->property("channelNumber").toInt(), other->number, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(session()->property("playing").toBool(), 10000);
         QCOMPARE(session()->property("currentCategoryId").toString(), other->categoryId);
         QCOMPARE(session()->property("channelCount").toInt(), countIn(other->categoryId));
         QVERIFY(session()->property("hasPreviousChannel").toBool());
