@@ -53,6 +53,15 @@ private:
         return keys;
     }
 
+    // A remote's key as Qt delivers it (no keyboard key types it).
+    void remoteKey(int key) const
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_app.window(), &press);
+        QCoreApplication::sendEvent(m_app.window(), &release);
+    }
+
     const LiveChannel *channelNumbered(int number) const
     {
         for (const LiveChannel &c : m_whole) {
@@ -205,8 +214,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("No channel 999"), 5000);
         QCOMPARE(session()->property("channelNumber").toInt(), other->number);
 
-        // Leaving the player and opening 101 again: the one before is still known.
-        QVERIFY(xkeys({QStringLiteral("Escape")}));
+        // Leaving the player by a remote's Exit key and opening 101 again: the one before is
+        // still known.
+        remoteKey(Qt::Key_Exit);
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/live"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(focusedCard(), first->streamId, 10000);
         QVERIFY(xkeys({QStringLiteral("Return")}));
@@ -222,11 +232,7 @@ private Q_SLOTS:
         QObject *playing = session();
         QVERIFY(playing);
         const QString category = playing->property("currentCategoryId").toString();
-        // A remote's key as Qt delivers it (no keyboard key types it).
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Guide, Qt::NoModifier);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Guide, Qt::NoModifier);
-        QCoreApplication::sendEvent(m_app.window(), &press);
-        QCoreApplication::sendEvent(m_app.window(), &release);
+        remoteKey(Qt::Key_Guide);
         Router &router = m_app.container().router();
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/live"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_app.findVisibleItem(QStringLiteral("guideView")), 10000);

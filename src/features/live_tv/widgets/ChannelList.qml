@@ -108,7 +108,7 @@ FocusScope {
         cellRatio: 0.85
 
         Keys.onPressed: (event) => {
-            if (event.key !== Qt.Key_Escape && event.key !== Qt.Key_Back)
+            if (event.key !== Qt.Key_Escape && event.key !== Qt.Key_Back && event.key !== Qt.Key_Exit)
                 return
             event.accepted = true
             if (!event.isAutoRepeat)
