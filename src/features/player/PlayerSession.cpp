@@ -360,6 +360,14 @@ void PlayerSession::bindEngine()
                                });
     m_subscriptions << connect(e, &PlayerEngine::completedChanged, this, &PlayerSession::onCompleted);
     m_subscriptions << connect(e, &PlayerEngine::tracksChanged, this, &PlayerSession::applySeriesTracks);
+    // A level set from elsewhere (the media controls) is where the volume keys step from; the
+    // 0 of the player's own mute is not a level.
+    m_subscriptions << connect(e, &PlayerEngine::volumeChanged, this, [this](int level) {
+        if (m_muted || level == m_volume)
+            return;
+        m_volume = std::clamp(level, 0, 100);
+        Q_EMIT volumeChanged();
+    });
 }
 
 std::optional<PlayerSession::SeriesKey> PlayerSession::seriesKey() const

@@ -31,7 +31,13 @@ public:
     void pause() override { setPlaying(false); }
     void unpause() override { setPlaying(true); }
     void seek(qint64 positionUs) override { seeks.append(positionUs); }
-    void setVolume(int volume) override { volumes.append(volume); }
+    void setVolume(int volume) override
+    {
+        volumes.append(volume);
+        setVolumeValue(volume);
+    }
+    // A volume set from elsewhere (the media controls over the bus), as libmpv reports it.
+    void reportVolume(int volume) { setVolumeValue(volume); }
     void selectTrack(const PlayerTrack &track) override
     {
         selected.append(track);

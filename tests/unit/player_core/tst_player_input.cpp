@@ -324,6 +324,11 @@ private Q_SLOTS:
         for (int i = 0; i < 30; ++i)
             h.session.changeVolume(-5);
         QCOMPARE(h.session.volume(), 0);
+        // A level set from elsewhere is where the keys step from.
+        h.engine->reportVolume(40);
+        QCOMPARE(h.session.volume(), 40);
+        h.session.handleKey(Qt::Key_VolumeUp, false);
+        QCOMPARE(h.engine->volumes.last(), 45);
     }
 
     // Subtitle and audio keys go through the media's tracks, subtitles through "Off" as well.
