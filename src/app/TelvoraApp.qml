@@ -36,5 +36,8 @@ ApplicationWindow {
         focus: true
     }
 
-    TransientMessageHost {}
+    TransientMessageHost { objectName: "transientMessageHost" }
+
+    // "Start with the last channel", once the saved account is back.
+    LastChannelStarter {}
 }

@@ -250,6 +250,10 @@ void MpvEngine::open(const QString &url, const StreamHeaders &headers, std::opti
         m_paused = true;
         m_loadStartUs = startUs;
         setString(MpvName::DemuxerLavfOptions, lavfOptionsFor(url));
+        // A track chosen for one stream is not the next one's: libmpv keeps "aid" and "sid"
+        // across files, which would override the preferred languages there.
+        for (const char *track : {MpvName::Vid, MpvName::Aid, MpvName::Sid})
+            setString(track, QStringLiteral("auto"));
         setStreamMaskedTexts(headers.values());
         m_expectedEntry = loadFile(url, headers);
         if (play) {
@@ -658,6 +662,7 @@ void MpvEngine::rebuildTracks(const mpv_node *list)
             track.width = int(doubleOf(member(entry, "demux-w")).value_or(0));
             track.height = int(doubleOf(member(entry, "demux-h")).value_or(0));
             track.fps = doubleOf(member(entry, "demux-fps")).value_or(0);
+            track.selected = flagOf(member(entry, "selected"));
             tracks.of(track.type).append(track);
         }
     }

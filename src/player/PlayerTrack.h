@@ -19,6 +19,7 @@ struct PlayerTrack {
     Q_PROPERTY(int width MEMBER width)
     Q_PROPERTY(int height MEMBER height)
     Q_PROPERTY(double fps MEMBER fps)
+    Q_PROPERTY(bool selected MEMBER selected)
     Q_PROPERTY(bool isAuto READ isAuto)
     Q_PROPERTY(bool isNone READ isNone)
 
@@ -31,6 +32,7 @@ public:
     QString title, language, codec;
     int width = 0, height = 0;
     double fps = 0;
+    bool selected = false; // the one libmpv plays now (its own choice by language included)
 
     bool isAuto() const { return id == QLatin1String("auto"); }
     bool isNone() const { return id == QLatin1String("no"); }

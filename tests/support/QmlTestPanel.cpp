@@ -4,6 +4,10 @@
 #include "state/local/ContinueWatchingNotifier.h"
 #include "state/core/RecordRoles.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrlQuery>
 
 using Response = LocalHttpServer::Response;
@@ -138,4 +142,15 @@ bool QmlTestPanel::refreshCatalogueInBackground()
         return false;
     m_catalogue->refreshWatchedInBackground();
     return true;
+}
+
+void QmlTestPanel::remoteKey(QQuickItem *item, int key)
+{
+    QQuickWindow *window = item ? item->window() : nullptr;
+    if (!window)
+        return;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::sendEvent(window, &release);
 }

@@ -13,6 +13,8 @@ class ContinueWatchingNotifier;
 // Xtream Codes panel at `url` that accepts user / pass (one live channel, no movies, twelve
 // series) and a small playlist at `playlistUrl`. Answers can be slowed down and the series
 // list made to fail, so a test can watch states load and fail.
+class QQuickItem;
+
 class QmlTestPanel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString url READ url CONSTANT)
@@ -49,6 +51,10 @@ public:
     // against saved positions. `entry` holds the roles of the Continue Watching model (kind by
     // name: "vod", "series"; `updatedAt` defaults to now). False without the state to save into.
     Q_INVOKABLE bool saveProgress(const QVariantMap &entry);
+
+    // Presses and releases a key no keyboard types (a remote's Info, Guide, ...) on the window
+    // of `item`, as Qt delivers it.
+    Q_INVOKABLE void remoteKey(QQuickItem *item, int key);
     void setContinueWatching(ContinueWatchingNotifier *continueWatching) { m_continueWatching = continueWatching; }
     void setCatalogue(CatalogueStates *catalogue) { m_catalogue = catalogue; }
 

@@ -1,4 +1,5 @@
 #include "data/models/Category.h"
+#include "data/models/ChannelNumbers.h"
 #include "data/models/LiveChannel.h"
 #include "data/models/M3uEntry.h"
 #include "data/models/SeriesItem.h"
@@ -24,7 +25,7 @@ Category readCategory(const Value &json, ContentKind kind, Texts &texts)
 LiveChannel readLiveChannel(const Value &json, Texts &texts)
 {
     static constexpr std::array keys{"stream_id"sv, "name"sv, "stream_icon"sv, "category_id"sv,
-                                     "epg_channel_id"sv};
+                                     "epg_channel_id"sv, "num"sv};
     const auto v = collect(json, keys);
     LiveChannel c;
     c.streamId = texts.string(v[0]);
@@ -32,6 +33,7 @@ LiveChannel readLiveChannel(const Value &json, Texts &texts)
     c.logoUrl = texts.stringOrNull(v[2]);
     c.categoryId = texts.repeated(v[3]);
     c.epgChannelId = texts.stringOrNull(v[4]);
+    c.number = ChannelNumbers::fromValue(v[5]);
     return c;
 }
 
@@ -98,6 +100,7 @@ LiveChannel LiveChannel::fromM3u(const M3uEntry &entry)
     c.epgChannelId = entry.tvgId;
     c.headers = entry.headers;
     c.guideShiftSeconds = entry.guideShiftSeconds;
+    c.number = entry.channelNumber;
     return c;
 }
 

@@ -21,6 +21,9 @@ struct LiveChannel {
     std::optional<QString> epgChannelId; // the guide's channel id: "epg_channel_id", or the playlist's "tvg-id"
     StreamHeaders headers;            // playlist channels only: what the stream is opened with
     qint32 guideShiftSeconds = 0;     // playlist channels only: how far its guide times are moved
+    // The number a remote tunes it by: Xtream's "num", a playlist's "tvg-chno"; 0 until the
+    // list it came in gives it its 1-based position there (ChannelNumbers::fillByPosition).
+    int number = 0;
 
     static LiveChannel fromXtream(const SafeParse::Value &json);
     static LiveChannel fromM3u(const M3uEntry &entry);

@@ -15,6 +15,7 @@ struct M3uEntry {
     QString groupTitle;             // "group-title", "Uncategorized" when absent or empty
     QString url;                    // the media line, trimmed, without its "|" header suffix
     std::optional<QString> tvgId;   // "tvg-id", absent when empty
+    int channelNumber = 0;          // "tvg-chno" (or "channel-number"), 0 when absent or not a positive number
     ContentKind kind = ContentKind::Live;
     qint32 guideShiftSeconds = 0;   // "tvg-shift" (hours), else the "#EXTM3U" line's: moves its guide times
     StreamHeaders headers;          // what the playlist asks the stream to be opened with

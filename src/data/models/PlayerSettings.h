@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <optional>
 
 // How the video fits the player's area; stored by index.
@@ -10,6 +12,12 @@ struct PlayerSettings {
     VideoAspect aspect = VideoAspect::Auto;
     bool autoPlayNextEpisode = true;
     bool preferHardwareDecoding = false;
+    // Three-letter ISO 639 codes for the tracks a stream opens with; empty: libmpv's own choice
+    // (for subtitles: none).
+    QString audioLanguage;
+    QString subtitleLanguage;
+    // A start with a saved account opens the live channel last watched.
+    bool startWithLastChannel = false;
 
     PlayerSettings copyWith(std::optional<VideoAspect> newAspect = std::nullopt,
                             std::optional<bool> newAutoPlayNextEpisode = std::nullopt,

@@ -2,6 +2,7 @@
 
 #include "core/network/AppException.h"
 #include "core/utils/Futures.h"
+#include "data/models/ChannelNumbers.h"
 #include "data/services/M3uService.h"
 #include "data/services/XtreamService.h"
 
@@ -77,6 +78,26 @@ void keepInBackground(std::shared_ptr<const KeptCatalogue> kept, QString account
                              fingerprint = std::move(fingerprint), body = std::move(body), at] {
         kept->keep(accountId, list, KeptCatalogue::Reply{body, fingerprint, at});
     });
+}
+
+// The playlist's live channels (of one group, or all), numbered: a channel without "tvg-chno"
+// gets its 1-based position among all the playlist's live channels.
+std::vector<LiveChannel> numberedLiveChannels(const std::vector<M3uEntry> &entries,
+                                              const std::optional<QString> &categoryId)
+{
+    std::vector<LiveChannel> out;
+    int position = 0;
+    for (const M3uEntry &entry : entries) {
+        if (entry.kind != ContentKind::Live)
+            continue;
+        ++position;
+        if (categoryId && entry.groupTitle != *categoryId)
+            continue;
+        out.push_back(LiveChannel::fromM3u(entry));
+        if (out.back().number == 0 && position <= ChannelNumbers::kMaxNumber)
+            out.back().number = position;
+    }
+    return out;
 }
 
 } // namespace
@@ -376,12 +397,33 @@ QFuture<std::vector<LiveChannel>> ContentRepository::getLiveChannels(const Activ
                                                                      const std::optional<QString> &categoryId,
                                                                      Origin origin)
 {
-    if (source.isXtream())
-        return xtreamList<LiveChannel>(source, QStringLiteral("get_live_streams"), categoryId,
-                                       KeptCatalogue::List::LiveStreams, origin,
-                                       [](const HttpBody &body) { return XtreamLists::liveStreams(body); });
+    if (source.isXtream()) {
+        const auto list = [this, source, origin](const std::optional<QString> &category) {
+            return xtreamList<LiveChannel>(source, QStringLiteral("get_live_streams"), category,
+                                           KeptCatalogue::List::LiveStreams, origin,
+                                           [](const HttpBody &body) { return XtreamLists::liveStreams(body); });
+        };
+        if (!categoryId) {
+            return list(std::nullopt).then([](std::vector<LiveChannel> channels) {
+                ChannelNumbers::fillByPosition(channels);
+                return channels;
+            });
+        }
+        // Panels send "num" with every channel; one that does not numbers by the whole list.
+        return list(categoryId)
+            .then(this, [list](std::vector<LiveChannel> part) {
+                if (!ChannelNumbers::anyMissing(part))
+                    return Futures::ready(std::move(part));
+                return list(std::nullopt).then([part = std::move(part)](std::vector<LiveChannel> whole) mutable {
+                    ChannelNumbers::fillByPosition(whole);
+                    ChannelNumbers::fillFrom(part, whole);
+                    return std::move(part);
+                });
+            })
+            .unwrap();
+    }
     return loadPlaylist(source, origin).then(QtFuture::Launch::Async, [categoryId](Playlist playlist) {
-        return entriesOfKind<LiveChannel>(*playlist, ContentKind::Live, categoryId, &LiveChannel::fromM3u);
+        return numberedLiveChannels(*playlist, categoryId);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "core/network/ApiClient.h"
 #include "core/network/AppException.h"
 #include "core/utils/Futures.h"
+#include "data/models/ChannelNumbers.h"
 #include "data/models/TextArena.h"
 #include "data/services/m3u/PlaylistHeaders.h"
 
@@ -88,6 +89,7 @@ struct Pending {
     bool hasTvgId = false;
     std::string_view tvgId;
     std::optional<qint32> guideShift; // seconds, from a valid "tvg-shift"
+    std::string_view channelNumber; // "tvg-chno", or "channel-number"
 };
 
 // Reads the attributes of an "#EXTINF" line with the semantics of the pattern
@@ -130,6 +132,8 @@ void readAttributes(std::string_view line, Pending &pending, PlaylistHeaders::Pe
             pending.tvgId = value;
         } else if (nameIs(name, "tvg-shift")) {
             pending.guideShift = guideShiftSeconds(value);
+        } else if (nameIs(name, "tvg-chno") || nameIs(name, "channel-number")) {
+            pending.channelNumber = value;
         } else if (PlaylistHeaders::mayNameHeader(name)) {
             if (const auto header = PlaylistHeaders::attributeField(name))
                 headers.set(*header, value);
@@ -242,6 +246,7 @@ void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, siz
         if (pending.hasTvgId && !pending.tvgId.empty())
             entry.tvgId = texts.fromUtf8(pending.tvgId);
         entry.guideShiftSeconds = pending.guideShift.value_or(defaultShift);
+        entry.channelNumber = ChannelNumbers::fromText(pending.channelNumber);
         // The suffix is rare: only a line with a "|" goes through the header reader.
         const std::string_view url =
             std::memchr(line.data(), '|', line.size()) ? PlaylistHeaders::splitUrlSuffix(line, headers) : line;

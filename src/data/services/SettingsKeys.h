@@ -10,6 +10,15 @@ inline const QString playerHwDecode = QStringLiteral("player_hw_decode");
 inline const QString playerDefaultAspect = QStringLiteral("player_default_aspect");
 inline const QString playerBufferSeconds = QStringLiteral("player_buffer_seconds");
 inline const QString playerAutoNextEpisode = QStringLiteral("player_auto_next_episode");
+// A three-letter ISO 639 code; absent: the system's language.
+inline const QString playerAudioLanguage = QStringLiteral("player_audio_language");
+// A three-letter ISO 639 code; absent or empty: none.
+inline const QString playerSubtitleLanguage = QStringLiteral("player_subtitle_language");
+// The tracks chosen per series (a list, the most recent last).
+inline const QString playerSeriesTracks = QStringLiteral("player_series_tracks");
+inline const QString playerStartLastChannel = QStringLiteral("player_start_last_channel");
+// The live channel last watched: { "account", "stream" }.
+inline const QString playerLastChannel = QStringLiteral("player_last_channel");
 inline const QString parentalEnabled = QStringLiteral("parental_enabled");
 inline const QString parentalLockedCategories = QStringLiteral("parental_locked_categories");
 // When the kept catalogue is refreshed at start: an index of CatalogueRefreshPolicy.
@@ -21,6 +30,7 @@ constexpr bool defaultPlayerHwDecode = false;
 constexpr int defaultPlayerDefaultAspect = 0;
 constexpr int defaultPlayerBufferSeconds = 15;
 constexpr bool defaultPlayerAutoNextEpisode = true;
+constexpr bool defaultPlayerStartLastChannel = false;
 constexpr bool defaultParentalEnabled = false;
 constexpr int defaultCatalogueRefresh = 1; // every hour
 

@@ -36,7 +36,7 @@ FocusScope {
 
     // Reached only by keys that nothing on the page took for itself (a field, a dialog).
     Keys.onPressed: (event) => {
-        if (event.key !== Qt.Key_Escape && event.key !== Qt.Key_Back)
+        if (event.key !== Qt.Key_Escape && event.key !== Qt.Key_Back && event.key !== Qt.Key_Exit)
             return
         event.accepted = true
         if (!event.isAutoRepeat)

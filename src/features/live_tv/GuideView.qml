@@ -114,7 +114,31 @@ FocusScope {
         view.focusIndex = cellAt(rowCells(0), view.focusTime)
     }
 
-    onCategoryIdChanged: showNow()
+    // Focus on the row of that channel once the list has it (a number typed in the guide).
+    property string _pendingStreamId: ""
+
+    function focusChannel(streamId) {
+        view._pendingStreamId = streamId
+        view._focusPending()
+    }
+
+    function _focusPending() {
+        if (view._pendingStreamId.length === 0 || channels.loading)
+            return
+        const row = channels.indexOfStream(view._pendingStreamId)
+        if (row < 0)
+            return
+        view._pendingStreamId = ""
+        moveToRow(row)
+    }
+
+    // Channel Up and Down on a remote: a page of channels.
+    readonly property int pageRows: Math.max(1, Math.floor(rows.height / view.rowHeight))
+
+    onCategoryIdChanged: {
+        showNow()
+        Qt.callLater(view._focusPending)
+    }
     Component.onCompleted: showNow()
 
     Keys.onPressed: (event) => {
@@ -131,6 +155,14 @@ FocusScope {
         case Qt.Key_Down:
             moveToRow(view.focusRow + 1)
             break
+        case Qt.Key_ChannelUp:
+        case Qt.Key_MediaNext:
+            moveToRow(Math.min(rows.count - 1, view.focusRow + view.pageRows))
+            break
+        case Qt.Key_ChannelDown:
+        case Qt.Key_MediaPrevious:
+            moveToRow(Math.max(0, view.focusRow - view.pageRows))
+            break
         case Qt.Key_Return:
         case Qt.Key_Enter:
             if (!event.isAutoRepeat)
@@ -138,6 +170,7 @@ FocusScope {
             break
         case Qt.Key_Escape:
         case Qt.Key_Back:
+        case Qt.Key_Exit:
             if (!event.isAutoRepeat)
                 view.backRequested()
             break
@@ -150,6 +183,7 @@ FocusScope {
     LiveChannelsState {
         id: channels
         categoryId: view.categoryId
+        onValueChanged: Qt.callLater(view._focusPending)
     }
 
     Rectangle {
@@ -241,6 +275,7 @@ FocusScope {
             required property string streamId
             required property string name
             required property var logoUrl
+            required property int number
 
             readonly property bool focusedRow: index === view.focusRow
             // The row's programmes, or one placeholder across the whole grid that says whether the
@@ -275,9 +310,22 @@ FocusScope {
                 color: rowItem.focusedRow ? AppTheme.highlight : AppTheme.surface
 
                 Text {
+                    id: guideNumber
+                    objectName: "guideChannelNumber"
+                    visible: rowItem.number > 0
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 44
+                    text: rowItem.number
+                    font: AppTextStyles.build(700, 14)
+                    color: AppTheme.mutedText
+                }
+
+                Text {
                     objectName: "guideChannelName"
                     anchors.fill: parent
-                    anchors.leftMargin: 16
+                    anchors.leftMargin: guideNumber.visible ? 16 + guideNumber.width + 4 : 16
                     anchors.rightMargin: 8
                     verticalAlignment: Text.AlignVCenter
                     text: rowItem.name

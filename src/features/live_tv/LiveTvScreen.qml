@@ -1,5 +1,6 @@
 import Telvora
 import QtQuick
+import QtQuick.Window
 
 // Live TV: the visible categories of the active account in a sidebar and the chosen category's
 // channels beside it. Categories that parental control locks are left out altogether. Right
@@ -51,7 +52,113 @@ FocusScope {
         return focusSidebar()
     }
 
-    Component.onCompleted: screen._profileId = ActiveSourceState.profile.id || ""
+    Component.onCompleted: {
+        screen._profileId = ActiveSourceState.profile.id || ""
+        screen._takeGuideRequest()
+    }
+
+    // The live player's Guide key: this category's guide, once the lists are there.
+    property bool _guideWanted: false
+
+    function _takeGuideRequest() {
+        if (!LiveTvRequests.guidePending)
+            return
+        const id = LiveTvRequests.takeGuide()
+        if (id !== undefined && id !== null && id !== "")
+            screen.chosenCategoryId = id
+        screen._guideWanted = true
+        screen._openWantedGuide()
+    }
+
+    function _openWantedGuide() {
+        if (!screen._guideWanted || !bodyLoader.active)
+            return
+        screen._guideWanted = false
+        if (!screen.guideOpen)
+            screen.openGuide()
+        else
+            guideLoader.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    Connections {
+        target: LiveTvRequests
+        function onGuideRequested() { screen._takeGuideRequest() }
+    }
+
+    // A channel number typed here: while it is typed the catcher holds focus, so Enter and Back
+    // end it instead of reaching the card; then the channel's category opens with its card (or
+    // its guide row) focused, or focus goes back where it was.
+    property Item _focusBeforeNumber: null
+
+    function _endNumber() {
+        const before = screen._focusBeforeNumber
+        screen._focusBeforeNumber = null
+        if (numberCatcher.activeFocus && before)
+            before.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
+    function goToNumber(number) {
+        const channel = numbers.find(number)
+        if (channel.streamId === undefined) {
+            screen._endNumber()
+            TransientMessages.show("No channel " + number)
+            return
+        }
+        screen._focusBeforeNumber = null
+        screen.chosenCategoryId = channel.categoryId
+        if (screen.guideOpen && screen.guideView) {
+            guideLoader.forceActiveFocus(Qt.OtherFocusReason)
+            screen.guideView.focusChannel(channel.streamId)
+        } else if (screen.channelList) {
+            // The category's sidebar row until its card is there.
+            screen.focusSidebar()
+            screen.channelList.focusChannel(channel.streamId)
+        }
+    }
+
+    ChannelNumberEntry {
+        id: numberEntry
+        onEntered: (number) => screen.goToNumber(number)
+    }
+
+    ChannelNumberLookup {
+        id: numbers
+        hiddenCategoryIds: ParentalControlState.enabled ? ParentalControlState.lockedCategoryIds : []
+    }
+
+    Item {
+        id: numberCatcher
+        objectName: "liveTvNumberCatcher"
+        Keys.onPressed: (event) => {
+            event.accepted = true
+            if (!numberEntry.handleKey(event.key, event.isAutoRepeat))
+                numberEntry.cancel() // any other key drops the number
+            if (!numberEntry.active && screen._focusBeforeNumber)
+                screen._endNumber()
+        }
+        onActiveFocusChanged: if (!activeFocus) numberEntry.cancel()
+    }
+
+    ChannelNumberBox {
+        objectName: "liveTvNumberBox"
+        anchors.topMargin: 84 // below the title bar
+        text: numberEntry.text
+    }
+
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Guide && !event.isAutoRepeat && bodyLoader.active) {
+            event.accepted = true
+            if (!screen.guideOpen)
+                screen.openGuide()
+            return
+        }
+        if (numberEntry.digitOfKey(event.key) < 0 || event.isAutoRepeat || !bodyLoader.active)
+            return
+        event.accepted = true
+        screen._focusBeforeNumber = screen.Window.activeFocusItem
+        numberEntry.handleKey(event.key, false)
+        numberCatcher.forceActiveFocus(Qt.OtherFocusReason)
+    }
 
     Keys.onUpPressed: (event) => {
         if (screen.guideOpen)
@@ -191,6 +298,7 @@ FocusScope {
             anchors.fill: parent
             active: !categories.loading && !categories.hasError && screen.visibleCategories.length > 0
             focus: active
+            onActiveChanged: Qt.callLater(screen._openWantedGuide)
 
             sourceComponent: FocusScope {
                 readonly property alias sidebar: sidebar

@@ -69,6 +69,7 @@ Popup {
             required property int index
             required property string streamId
             required property string name
+            required property int number
             readonly property bool current: streamId === sheet.session.currentChannelId
 
             objectName: "channelListRow"
@@ -100,7 +101,7 @@ Popup {
                 leftPadding: 24
                 rightPadding: 24
                 verticalAlignment: Text.AlignVCenter
-                text: row.name
+                text: row.number > 0 ? row.number + " · " + row.name : row.name
                 color: row.current ? "#29B6F6" : "white"
                 font: AppTextStyles.build(row.current ? 700 : 400, 15)
                 elide: Text.ElideRight

@@ -119,11 +119,14 @@ FocusScope {
         anchors.right: parent.right
         anchors.top: parent.top
         title: overlay.session.title
+        channelNumber: overlay.session.channelNumber
         subtitle: overlay.session.subtitle
         isLive: overlay.session.isLive
         channelId: overlay.session.currentChannelId
         isFavorite: overlay.isFavorite
         hasChannelList: overlay.session.channelCount > 0
+        hasPreviousChannel: overlay.session.hasPreviousChannel
+        onPreviousChannelClicked: overlay.session.goToPreviousChannel()
         onBackClicked: overlay.backRequested()
         onFavoriteClicked: overlay.favoriteToggled()
         onChannelListClicked: overlay.channelListRequested()

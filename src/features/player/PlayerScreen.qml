@@ -44,7 +44,17 @@ FocusScope {
                 session.previousChannel()
             return true
         case PlayerSession.KeyShowControls:
+        case PlayerSession.KeyShowInfo:
             overlay.focusPlayPause()
+            return true
+        case PlayerSession.KeyOpenTracks:
+            trackSheet.open()
+            return true
+        case PlayerSession.KeyOpenGuide:
+            // Leaves the player for the guide of the playing channel's category on Live TV.
+            LiveTvRequests.requestGuide(session.currentCategoryId)
+            session.exitPlayer()
+            Router.go("/live")
             return true
         case PlayerSession.KeyToggleFullScreen:
             _toggleFullScreen()
@@ -91,12 +101,50 @@ FocusScope {
             event.accepted = overlay.moveFocus(event.key)
     }
 
+    // A typed channel number tunes within the whole account; its category becomes the list.
+    function tuneToNumber(number) {
+        const request = numbers.channelRequest(number)
+        if (request === undefined || request === null)
+            TransientMessages.show("No channel " + number)
+        else
+            session.playLiveRequest(request)
+    }
+
+    ChannelNumberLookup {
+        id: numbers
+        hiddenCategoryIds: ParentalControlState.enabled ? ParentalControlState.lockedCategoryIds : []
+    }
+
+    Connections {
+        target: session.numberEntry
+        function onEntered(number) { screen.tuneToNumber(number) }
+        // While a number is typed the focused control must not take Enter: focus waits in the
+        // catcher, whose keys reach this screen's key map, and comes back afterwards.
+        function onChanged() {
+            if (session.numberEntry.active) {
+                if (!numberCatcher.activeFocus)
+                    numberCatcher.forceActiveFocus(Qt.OtherFocusReason)
+            } else if (numberCatcher.activeFocus) {
+                if (session.controlsVisible)
+                    overlay.focusPlayPause()
+                else
+                    screen.forceActiveFocus()
+            }
+        }
+    }
+
+    Item {
+        id: numberCatcher
+        objectName: "playerNumberCatcher"
+    }
+
     PlayerSession {
         id: session
         request: screen.request
         activeSource: ActiveSourceState
         continueWatching: ContinueWatchingState
         playerSettings: PlayerSettingsState
+        channelHistory: LiveChannelHistory
         onExitRequested: screen.done()
         onControlsVisibleChanged: {
             if (!controlsVisible && overlay.activeFocus)
@@ -171,6 +219,12 @@ FocusScope {
         message: session.errorMessage
         onBackClicked: session.exitPlayer()
         onRetryClicked: session.retry()
+    }
+
+    ChannelNumberBox {
+        objectName: "playerNumberBox"
+        anchors.topMargin: 96 // below the top bar
+        text: session.numberEntry.active ? session.numberEntry.text : session.notice
     }
 
     Loader {

@@ -4,12 +4,15 @@
 #include "features/player/CurrentPlayerSession.h"
 #include "core/utils/Formatters.h"
 #include "core/utils/Futures.h"
+#include "core/utils/LanguageCodes.h"
 #include "data/repositories/FavoritesRepository.h"
 #include "features/player/TrackLabels.h"
 #include "data/models/ContinueWatchingItem.h"
 #include "player/MpvEngine.h"
 #include "player/PlayerEngine.h"
 #include "state/local/ActiveSourceNotifier.h"
+#include "state/player/ChannelNumberEntry.h"
+#include "state/player/LiveChannelHistory.h"
 #include "state/local/ContinueWatchingNotifier.h"
 #include "state/player/PlayerLauncher.h"
 #include "state/local/PlayerSettingsNotifier.h"
@@ -25,6 +28,9 @@ Q_LOGGING_CATEGORY(lcPlayerSession, "telvora.player.session")
 namespace {
 
 constexpr qint64 kMicrosPerSecond = 1000000;
+// How long a remote key's notice (volume, track) stays over the picture.
+constexpr int kNoticeMs = 1500;
+constexpr int kVolumeStep = 5;
 
 qint64 wholeSeconds(qint64 micros)
 {
@@ -101,9 +107,15 @@ private:
 };
 
 PlayerSession::PlayerSession(QObject *parent)
-    : QObject(parent), m_channelsModel(std::make_unique<LiveChannelListModel>())
+    : QObject(parent), m_numberEntry(new ChannelNumberEntry(this)), m_channelsModel(std::make_unique<LiveChannelListModel>())
 {
     m_monotonic.start();
+    m_noticeTimer.setSingleShot(true);
+    m_noticeTimer.setInterval(kNoticeMs);
+    connect(&m_noticeTimer, &QTimer::timeout, this, [this] {
+        m_notice.clear();
+        Q_EMIT noticeChanged();
+    });
     m_hideTimer.setSingleShot(true);
     connect(&m_hideTimer, &QTimer::timeout, this, &PlayerSession::onHideTimeout);
     connect(&m_progressTimer, &QTimer::timeout, this, [this] { saveProgress(false, false); });
@@ -172,6 +184,122 @@ void PlayerSession::setPlayerSettings(PlayerSettingsNotifier *notifier)
     m_playerSettings = notifier;
 }
 
+LiveChannelHistory *PlayerSession::channelHistory() const
+{
+    return m_history;
+}
+
+void PlayerSession::setChannelHistory(LiveChannelHistory *history)
+{
+    if (history == m_history)
+        return;
+    disconnect(m_historyConnection);
+    m_history = history;
+    if (history)
+        m_historyConnection = connect(history, &LiveChannelHistory::changed, this, &PlayerSession::previousChannelChanged);
+    Q_EMIT previousChannelChanged();
+}
+
+QString PlayerSession::accountId() const
+{
+    const ActiveSource *source = m_activeSource ? m_activeSource->current() : nullptr;
+    return source ? source->profile.id : QString();
+}
+
+void PlayerSession::rememberLiveChannel()
+{
+    if (!isLive() || !m_request.channel || m_closed)
+        return;
+    if (m_history)
+        m_history->watched(accountId(), *m_request.channel, m_request.channels);
+    if (m_playerSettings)
+        m_playerSettings->setLastChannel(accountId(), m_request.channel->streamId);
+}
+
+bool PlayerSession::hasPreviousChannel() const
+{
+    if (!m_history || !isLive())
+        return false;
+    const auto previous = m_history->previous(accountId());
+    return previous && (!m_request.channel || previous->channel.streamId != m_request.channel->streamId);
+}
+
+void PlayerSession::goToPreviousChannel()
+{
+    if (!hasPreviousChannel())
+        return;
+    const LiveChannelHistory::Entry previous = *m_history->previous(accountId());
+    switchChannel(previous.channel, previous.channels);
+    resetHideTimer();
+}
+
+void PlayerSession::playLiveRequest(const QVariant &request)
+{
+    if (request.metaType() != QMetaType::fromType<PlayerRequest>())
+        return;
+    const PlayerRequest live = request.value<PlayerRequest>();
+    if (live.kind == ContentKind::Live && !live.streamUrl.isEmpty())
+        playRequest(live);
+}
+
+void PlayerSession::showNotice(const QString &text)
+{
+    m_notice = text;
+    m_noticeTimer.start();
+    Q_EMIT noticeChanged();
+}
+
+void PlayerSession::changeVolume(int delta)
+{
+    if (m_closed || !m_engine)
+        return;
+    m_volume = std::clamp(m_volume + delta, 0, 100);
+    const bool wasMuted = m_muted;
+    if (delta > 0)
+        m_muted = false;
+    m_engine->setVolume(m_muted ? 0 : m_volume);
+    Q_EMIT volumeChanged();
+    if (wasMuted != m_muted)
+        Q_EMIT mutedChanged();
+    showNotice(QStringLiteral("Volume %1").arg(m_volume));
+}
+
+void PlayerSession::cycleTrack(const QString &type)
+{
+    const std::optional<PlayerTrack::Type> which = trackType(type);
+    if (!which || *which == PlayerTrack::Type::Video || !m_engine || m_closed)
+        return;
+    const bool subtitles = *which == PlayerTrack::Type::Subtitle;
+    // The media's own tracks, and for subtitles "Off" first.
+    QList<PlayerTrack> choices;
+    for (const PlayerTrack &track : m_engine->tracks().of(*which)) {
+        if (track.id == QLatin1String("auto") || (track.id == QLatin1String("no") && !subtitles))
+            continue;
+        if (track.id == QLatin1String("no"))
+            choices.prepend(track);
+        else
+            choices.append(track);
+    }
+    const bool hasOwn = std::any_of(choices.begin(), choices.end(),
+                                    [](const PlayerTrack &t) { return t.id != QLatin1String("no"); });
+    if (!hasOwn)
+        return;
+    const QString current = m_engine->currentTrack(*which).id;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        if (choices[i].id == current)
+            at = i;
+    }
+    const PlayerTrack next = choices[(at + 1) % choices.size()];
+    m_engine->selectTrack(next);
+    rememberSeriesTrack(next);
+    const QString label = next.id == QLatin1String("no") ? QStringLiteral("Off")
+                          : subtitles                   ? TrackLabels::subtitle(next)
+                                                        : TrackLabels::audio(next);
+    showNotice((subtitles ? QStringLiteral("Subtitles: ") : QStringLiteral("Audio: ")) + label);
+    resetHideTimer();
+}
+
 qint64 PlayerSession::now() const
 {
     return m_clock ? m_clock() : m_monotonic.elapsed();
@@ -205,6 +333,7 @@ void PlayerSession::start()
     Q_EMIT engineChanged();
 
     bindEngine();
+    rememberLiveChannel();
     m_progressTimer.start(m_timings.progressIntervalMs);
     resetHideTimer();
     applyPlaybackTuning(0);
@@ -230,6 +359,76 @@ void PlayerSession::bindEngine()
                                               .arg(prefix, level, text);
                                });
     m_subscriptions << connect(e, &PlayerEngine::completedChanged, this, &PlayerSession::onCompleted);
+    m_subscriptions << connect(e, &PlayerEngine::tracksChanged, this, &PlayerSession::applySeriesTracks);
+    // A level set from elsewhere (the media controls) is where the volume keys step from; the
+    // 0 of the player's own mute is not a level.
+    m_subscriptions << connect(e, &PlayerEngine::volumeChanged, this, [this](int level) {
+        if (m_muted || level == m_volume)
+            return;
+        m_volume = std::clamp(level, 0, 100);
+        Q_EMIT volumeChanged();
+    });
+}
+
+std::optional<PlayerSession::SeriesKey> PlayerSession::seriesKey() const
+{
+    if (m_request.kind != ContentKind::Series || !m_request.series || m_request.series->seriesId.isEmpty())
+        return std::nullopt;
+    return SeriesKey{accountId(), m_request.series->seriesId};
+}
+
+void PlayerSession::rememberSeriesTrack(const PlayerTrack &track)
+{
+    const auto key = seriesKey();
+    if (!key || !m_playerSettings || track.type == PlayerTrack::Type::Video || track.isAuto())
+        return;
+    const bool subtitle = track.type == PlayerTrack::Type::Subtitle;
+    if (!subtitle && track.isNone())
+        return;
+    m_playerSettings->rememberSeriesTrack(key->first, key->second, subtitle,
+                                          SeriesTrackMemory::Choice{track.language, track.title, track.isNone()});
+}
+
+void PlayerSession::applySeriesTracks()
+{
+    const auto key = seriesKey();
+    if (!key || !m_playerSettings || !m_engine || m_closed || m_seriesTracksApplied == m_openGeneration)
+        return;
+    const PlayerTracks &tracks = m_engine->tracks();
+    // Until the media's own tracks are listed there is nothing to choose from.
+    if (tracks.audio.size() <= 2 && tracks.subtitle.size() <= 2)
+        return;
+    m_seriesTracksApplied = m_openGeneration;
+    const auto entry = m_playerSettings->seriesTracks(key->first, key->second);
+    if (!entry)
+        return;
+    const auto choose = [this](const QList<PlayerTrack> &list, const SeriesTrackMemory::Choice &choice) {
+        if (choice.off) {
+            for (const PlayerTrack &t : list) {
+                if (t.isNone())
+                    m_engine->selectTrack(t);
+            }
+            return;
+        }
+        // The same language and title, else the same language.
+        const PlayerTrack *byLanguage = nullptr;
+        for (const PlayerTrack &t : list) {
+            if (t.isAuto() || t.isNone() || t.language != choice.language)
+                continue;
+            if (t.title == choice.title) {
+                m_engine->selectTrack(t);
+                return;
+            }
+            if (!byLanguage)
+                byLanguage = &t;
+        }
+        if (byLanguage && !choice.language.isEmpty())
+            m_engine->selectTrack(*byLanguage);
+    };
+    if (entry->audio)
+        choose(tracks.audio, *entry->audio);
+    if (entry->subtitle)
+        choose(tracks.subtitle, *entry->subtitle);
 }
 
 void PlayerSession::applyPlaybackTuning(int step)
@@ -240,6 +439,10 @@ void PlayerSession::applyPlaybackTuning(int step)
         // A computer without a usable sound device still shows the picture: libmpv's "no
         // sound" error would otherwise cover a stream that plays. Lands before the open.
         m_engine->setProperty(QStringLiteral("audio-fallback-to-null"), QStringLiteral("yes"));
+        // The preferred languages, in every form streams tag them with; the track selector and
+        // a series' own choice still override them.
+        m_engine->setProperty(QStringLiteral("alang"), LanguageCodes::mpvList(m_settings.audioLanguage));
+        m_engine->setProperty(QStringLiteral("slang"), LanguageCodes::mpvList(m_settings.subtitleLanguage));
         openMedia(m_request);
         return;
     }
@@ -493,7 +696,7 @@ void PlayerSession::toggleMute()
     if (m_closed || !m_engine)
         return;
     m_muted = !m_muted;
-    m_engine->setVolume(m_muted ? 0 : 100);
+    m_engine->setVolume(m_muted ? 0 : m_volume);
     Q_EMIT mutedChanged();
     resetHideTimer();
 }
@@ -627,11 +830,66 @@ bool PlayerSession::isSelectKey(int key)
     return key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+PlayerSession::KeyAction PlayerSession::remoteKeyActionFor(const KeyState &state, int key, bool autoRepeat)
+{
+    // A held volume key goes on stepping; the other keys act once per press (a held channel
+    // key would open a stream per repeat).
+    if (key == Qt::Key_VolumeUp)
+        return KeyVolumeUp;
+    if (key == Qt::Key_VolumeDown)
+        return KeyVolumeDown;
+    if (autoRepeat)
+        return KeyNotHandled;
+    switch (key) {
+    case Qt::Key_ChannelUp:
+    case Qt::Key_MediaNext:
+        if (state.liveWithChannelList)
+            return KeyNextChannel;
+        return !state.isLive && state.hasNextEpisode ? KeyNextEpisode : KeyNotHandled;
+    case Qt::Key_ChannelDown:
+    case Qt::Key_MediaPrevious:
+        return state.liveWithChannelList ? KeyPreviousChannel : KeyNotHandled;
+    default:
+        break;
+    }
+    if (state.isLive && ChannelNumberEntry::digitOfKey(key) >= 0)
+        return key == Qt::Key_0 && !state.numberEntryActive ? KeyLastChannel : KeyDigit;
+    if (state.numberEntryActive && isSelectKey(key))
+        return KeyNumberEnter;
+    switch (key) {
+    case Qt::Key_MediaPlay:
+        return KeyPlay;
+    case Qt::Key_MediaPause:
+        return KeyPause;
+    case Qt::Key_MediaTogglePlayPause:
+    case Qt::Key_Play:
+        return KeyTogglePlay;
+    case Qt::Key_MediaStop:
+        return KeyExit;
+    case Qt::Key_VolumeMute:
+        return KeyToggleMute;
+    case Qt::Key_Info:
+        return KeyShowInfo;
+    case Qt::Key_Subtitle:
+        return KeyCycleSubtitle;
+    case Qt::Key_AudioCycleTrack:
+        return KeyCycleAudio;
+    case Qt::Key_Menu:
+        return KeyOpenTracks;
+    case Qt::Key_Guide:
+        return state.isLive ? KeyOpenGuide : KeyNotHandled;
+    default:
+        return KeyNotHandled;
+    }
+}
+
 PlayerSession::KeyAction PlayerSession::keyActionFor(const KeyState &state, int key, bool autoRepeat)
 {
     // The switcher's own focus traversal takes every key while it is open.
     if (state.switcherOpen)
         return KeyNotHandled;
+    if (const KeyAction remote = remoteKeyActionFor(state, key, autoRepeat); remote != KeyNotHandled)
+        return remote;
     // Key repeats are never the player's: a held Up or Down would open a stream per repeat,
     // and providers limit connections per account and block some that reconnect that fast.
     if (autoRepeat)
@@ -669,9 +927,46 @@ PlayerSession::KeyAction PlayerSession::keyActionFor(const KeyState &state, int 
 
 int PlayerSession::handleKey(int key, bool autoRepeat)
 {
-    const KeyAction action =
-        keyActionFor(KeyState{m_switcherOpen, m_controlsVisible, liveWithChannelList()}, key, autoRepeat);
+    const KeyAction action = keyActionFor(KeyState{m_switcherOpen, m_controlsVisible, liveWithChannelList(), isLive(),
+                                                   hasNextEpisode(), m_numberEntry->active()},
+                                          key, autoRepeat);
     switch (action) {
+    case KeyDigit:
+        m_numberEntry->pressDigit(ChannelNumberEntry::digitOfKey(key));
+        break;
+    case KeyNumberEnter:
+        m_numberEntry->finish();
+        break;
+    case KeyLastChannel:
+        goToPreviousChannel();
+        break;
+    case KeyPlay:
+    case KeyPause:
+        setPlaying(action == KeyPlay);
+        resetHideTimer();
+        break;
+    case KeyExit:
+        back();
+        break;
+    case KeyNextEpisode:
+        playNextEpisode();
+        break;
+    case KeyVolumeUp:
+    case KeyVolumeDown:
+        changeVolume(action == KeyVolumeUp ? kVolumeStep : -kVolumeStep);
+        break;
+    case KeyShowInfo:
+        if (!m_controlsVisible)
+            toggleControls();
+        else
+            resetHideTimer();
+        break;
+    case KeyCycleSubtitle:
+        cycleTrack(QStringLiteral("subtitle"));
+        break;
+    case KeyCycleAudio:
+        cycleTrack(QStringLiteral("audio"));
+        break;
     case KeyOpenSwitcher:
         setSwitcherOpen(true);
         break;
@@ -693,6 +988,8 @@ int PlayerSession::handleKey(int key, bool autoRepeat)
     case KeyNotHandled:
     case KeyFocusUpOrPreviousChannel: // the screen knows where focus can go
     case KeyToggleFullScreen:         // and owns the window
+    case KeyOpenTracks:               // and the sheets
+    case KeyOpenGuide:                // and the way to the guide
         break;
     }
     return action;
@@ -718,7 +1015,9 @@ void PlayerSession::selectTrack(const QString &type, const QString &id)
         return;
     for (const PlayerTrack &track : m_engine->tracks().of(*which)) {
         if (track.id == id) {
-            m_engine->selectTrack(track);
+            const PlayerTrack chosen = track;
+            m_engine->selectTrack(chosen);
+            rememberSeriesTrack(chosen);
             return;
         }
     }
@@ -786,11 +1085,15 @@ void PlayerSession::playRequest(const PlayerRequest &request)
     if (m_closed)
         return;
     setRequest(request);
+    m_numberEntry->cancel();
+    rememberLiveChannel();
     openMedia(m_request);
 }
 
 void PlayerSession::back()
 {
+    if (m_numberEntry->cancel())
+        return;
     if (m_switcherOpen) {
         setSwitcherOpen(false);
         return;

@@ -2,6 +2,7 @@
 
 #include "data/models/PlayerRequest.h"
 #include "data/models/PlayerSettings.h"
+#include "player/PlayerTrack.h"
 
 struct ActiveSource;
 
@@ -18,6 +19,8 @@ struct ActiveSource;
 #include <optional>
 
 class ActiveSourceNotifier;
+class ChannelNumberEntry;
+class LiveChannelHistory;
 class RecordListModelBase;
 class ContinueWatchingNotifier;
 class PlayerEngine;
@@ -28,6 +31,8 @@ Q_MOC_INCLUDE("state/local/ActiveSourceNotifier.h")
 Q_MOC_INCLUDE("state/local/ContinueWatchingNotifier.h")
 Q_MOC_INCLUDE("state/local/PlayerSettingsNotifier.h")
 Q_MOC_INCLUDE("state/core/RecordListModel.h")
+Q_MOC_INCLUDE("state/player/ChannelNumberEntry.h")
+Q_MOC_INCLUDE("state/player/LiveChannelHistory.h")
 
 // The player screen's rules, apart from any picture: it owns the screen's one engine, tunes it,
 // opens the request (resuming paused at a saved position and correcting a stream that jumps
@@ -52,6 +57,7 @@ class PlayerSession : public QObject, public QQmlParserStatus {
     Q_PROPERTY(ActiveSourceNotifier *activeSource READ activeSource WRITE setActiveSource)
     Q_PROPERTY(ContinueWatchingNotifier *continueWatching READ continueWatching WRITE setContinueWatching)
     Q_PROPERTY(PlayerSettingsNotifier *playerSettings READ playerSettings WRITE setPlayerSettings)
+    Q_PROPERTY(LiveChannelHistory *channelHistory READ channelHistory WRITE setChannelHistory)
 
     Q_PROPERTY(PlayerEngine *engine READ engine NOTIFY engineChanged)
     Q_PROPERTY(QString title READ title NOTIFY requestChanged)
@@ -65,6 +71,8 @@ class PlayerSession : public QObject, public QQmlParserStatus {
     // The request's channels, for the channel list sheet.
     Q_PROPERTY(RecordListModelBase *channels READ channelsModel CONSTANT)
     Q_PROPERTY(QString currentChannelId READ currentChannelId NOTIFY requestChanged)
+    // The playing live channel's number; 0 without one.
+    Q_PROPERTY(int channelNumber READ channelNumber NOTIFY requestChanged)
     Q_PROPERTY(QVariant currentCategoryId READ currentCategoryId NOTIFY requestChanged)
     // The playing live channel as a favorite reference (empty without a channel record).
     Q_PROPERTY(QVariantMap liveFavoriteRef READ liveFavoriteRef NOTIFY requestChanged)
@@ -84,6 +92,13 @@ class PlayerSession : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool closed READ isClosed NOTIFY closedChanged)
     // The controls' auto-hide is counting down.
     Q_PROPERTY(bool hideTimerActive READ hideTimerActive NOTIFY hideTimerActiveChanged)
+    // The channel number being typed (live only).
+    Q_PROPERTY(ChannelNumberEntry *numberEntry READ numberEntry CONSTANT)
+    // There is a channel watched before this one to go back to.
+    Q_PROPERTY(bool hasPreviousChannel READ hasPreviousChannel NOTIFY previousChannelChanged)
+    Q_PROPERTY(int volume READ volume NOTIFY volumeChanged) // 0..100
+    // A short line over the picture after a remote key (the volume, the chosen track); empty when none.
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
 
 public:
     // What a key does in the player; the screen carries out the parts that move focus or
@@ -99,6 +114,26 @@ public:
         KeyTogglePlay,
         KeyToggleMute,
         KeyToggleFullScreen,
+        // A digit of a channel number (live).
+        KeyDigit,
+        // Enter while a number is typed: tune now.
+        KeyNumberEnter,
+        // 0 alone: back to the channel watched before this one.
+        KeyLastChannel,
+        KeyPlay,
+        KeyPause,
+        // Leave the player, as Back does.
+        KeyExit,
+        KeyNextEpisode,
+        KeyVolumeUp,
+        KeyVolumeDown,
+        // Show the controls with the programme on air.
+        KeyShowInfo,
+        KeyCycleSubtitle,
+        KeyCycleAudio,
+        KeyOpenTracks,
+        // Live: the guide of the playing channel's category.
+        KeyOpenGuide,
     };
     Q_ENUM(KeyAction)
 
@@ -106,7 +141,14 @@ public:
         bool switcherOpen = false;
         bool controlsVisible = true;
         bool liveWithChannelList = false;
+        bool isLive = false;
+        bool hasNextEpisode = false;
+        bool numberEntryActive = false;
     };
+
+    // The keys that remotes and media keyboards send (play, stop, channel, volume, guide, ...),
+    // apart from the arrows and select; KeyNotHandled for the others.
+    static KeyAction remoteKeyActionFor(const KeyState &state, int key, bool autoRepeat);
 
     // The key map, for a key press: remote keys first (arrows, select), then the desktop
     // extras (Space, F, M) for keys the remote map leaves alone.
@@ -162,6 +204,8 @@ public:
     void setContinueWatching(ContinueWatchingNotifier *notifier);
     PlayerSettingsNotifier *playerSettings() const;
     void setPlayerSettings(PlayerSettingsNotifier *notifier);
+    LiveChannelHistory *channelHistory() const;
+    void setChannelHistory(LiveChannelHistory *history);
     // Test seams, before start().
     void setEngineFactory(EngineFactory factory) { m_engineFactory = std::move(factory); }
     void setTimings(const Timings &timings) { m_timings = timings; }
@@ -177,6 +221,7 @@ public:
     bool liveWithChannelList() const { return isLive() && channelCount() > 1; }
     RecordListModelBase *channelsModel() const;
     QString currentChannelId() const { return m_request.channel ? m_request.channel->streamId : QString(); }
+    int channelNumber() const { return isLive() && m_request.channel ? m_request.channel->number : 0; }
     QVariant currentCategoryId() const { return m_request.channel ? QVariant(m_request.channel->categoryId) : QVariant(); }
     QVariantMap liveFavoriteRef() const;
     QString liveFavoriteKey() const;
@@ -197,6 +242,10 @@ public:
     bool isClosed() const { return m_closed; }
     bool hideTimerActive() const { return m_hideTimer.isActive(); }
     int hideTimerRemainingMs() const { return m_hideTimer.remainingTime(); }
+    ChannelNumberEntry *numberEntry() const { return m_numberEntry; }
+    bool hasPreviousChannel() const;
+    int volume() const { return m_volume; }
+    QString notice() const { return m_notice; }
     std::optional<qint64> resumeTarget() const { return m_resumeTarget; }
 
     // Creates the engine, tunes it and opens the request.
@@ -223,6 +272,15 @@ public:
     Q_INVOKABLE void switchToChannel(RecordListModelBase *channels, int row);
     // Plays the channel at `row` of the request's own list (the channel list sheet).
     Q_INVOKABLE void switchToListedChannel(int row);
+    // Plays a live request made elsewhere (a channel typed by number), kept whole.
+    Q_INVOKABLE void playLiveRequest(const QVariant &request);
+    // Back to the channel watched before this one, with its list; again goes back again.
+    Q_INVOKABLE void goToPreviousChannel();
+    // Volume steps of 5, shown for a moment; a step up ends mute.
+    Q_INVOKABLE void changeVolume(int delta);
+    // The next audio or subtitle track ("audio", "subtitle"), after the last wrapping to the
+    // first (subtitles pass through "Off"); its label is shown for a moment.
+    Q_INVOKABLE void cycleTrack(const QString &type);
     // A new live request for the channel, the same list kept; nothing without an active source.
     void switchChannel(const LiveChannel &channel, const PlayerRequest::Channels &channels);
 
@@ -270,6 +328,9 @@ Q_SIGNALS:
     void fitChanged();
     void closedChanged();
     void hideTimerActiveChanged();
+    void previousChannelChanged();
+    void volumeChanged();
+    void noticeChanged();
     // The screen should close (after exitPlayer).
     void exitRequested();
 
@@ -290,6 +351,15 @@ private:
     // Starts the stall watch while the opened stream waits for data during play, else stops it.
     void watchForStall();
     void stepChannel(int delta);
+    void rememberLiveChannel();
+    // The account and series of an episode request.
+    using SeriesKey = std::pair<QString, QString>;
+    std::optional<SeriesKey> seriesKey() const;
+    void rememberSeriesTrack(const PlayerTrack &track);
+    // The tracks chosen earlier in the series, once the media's tracks are listed (once per open).
+    void applySeriesTracks();
+    QString accountId() const;
+    void showNotice(const QString &text);
     void onHideTimeout();
     void setHideTimerRunning(bool run);
     bool streamHasOpened() const;
@@ -304,6 +374,13 @@ private:
     QPointer<ActiveSourceNotifier> m_activeSource;
     QPointer<ContinueWatchingNotifier> m_continueWatching;
     QPointer<PlayerSettingsNotifier> m_playerSettings;
+    QPointer<LiveChannelHistory> m_history;
+    QMetaObject::Connection m_historyConnection;
+    ChannelNumberEntry *m_numberEntry = nullptr;
+    QTimer m_noticeTimer;
+    QString m_notice;
+    int m_volume = 100;
+    quint64 m_seriesTracksApplied = 0;
     EngineFactory m_engineFactory;
     Timings m_timings;
     std::function<qint64()> m_clock;

@@ -9,6 +9,8 @@ FocusScope {
 
     property string title: ""
     property string subtitle: ""
+    // The live channel's number, shown before the title ("101 · BBC One"); 0 shows none.
+    property int channelNumber: 0
     property bool isLive: false
     // The live channel on screen, for its programmes; empty for anything else.
     property string channelId: ""
@@ -26,13 +28,16 @@ FocusScope {
     // undefined: no heart (no live channel record); otherwise whether it is a favorite.
     property var isFavorite: undefined
     property bool hasChannelList: false
-    readonly property var controls: [back, heart, list, tracks, fit]
+    // There is a channel watched before this one.
+    property bool hasPreviousChannel: false
+    readonly property var controls: [back, heart, lastChannel, list, tracks, fit]
     readonly property alias tracksButton: tracks
     readonly property alias channelListButton: list
 
     signal backClicked()
     signal favoriteClicked()
     signal channelListClicked()
+    signal previousChannelClicked()
     signal tracksClicked()
     signal fitClicked()
 
@@ -90,16 +95,31 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
 
-            Text {
-                objectName: "playerTitle"
+            Row {
                 width: parent.width
-                text: bar.title
-                color: "white"
-                font.family: AppTextStyles.family
-                font.weight: Font.DemiBold
-                font.pixelSize: 17
-                elide: Text.ElideRight
-                maximumLineCount: 1
+
+                Text {
+                    id: numberText
+                    objectName: "playerChannelNumber"
+                    visible: bar.isLive && bar.channelNumber > 0
+                    text: bar.channelNumber + " · "
+                    color: "white"
+                    font.family: AppTextStyles.family
+                    font.weight: Font.DemiBold
+                    font.pixelSize: 17
+                }
+
+                Text {
+                    objectName: "playerTitle"
+                    width: parent.width - (numberText.visible ? numberText.width : 0)
+                    text: bar.title
+                    color: "white"
+                    font.family: AppTextStyles.family
+                    font.weight: Font.DemiBold
+                    font.pixelSize: 17
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
             }
 
             Text {
@@ -142,6 +162,15 @@ FocusScope {
                 iconColor: bar.isFavorite === true ? "#E5484D" : "white"
                 toolTipText: bar.isFavorite === true ? "Remove from favorites" : "Add to favorites"
                 onClicked: bar.favoriteClicked()
+            }
+
+            PlayerRoundButton {
+                id: lastChannel
+                objectName: "playerLastChannelButton"
+                visible: bar.isLive && bar.hasPreviousChannel
+                iconName: "lastChannel"
+                toolTipText: "Previous channel"
+                onClicked: bar.previousChannelClicked()
             }
 
             PlayerRoundButton {

@@ -135,12 +135,14 @@ FocusScope {
             required property string streamId
             required property string name
             required property var logoUrl
+            required property int number
 
             objectName: "switcherChannelRow"
             width: ListView.view.width
             height: 64
             focus: ListView.isCurrentItem
             channelName: name
+            channelNumber: number
             channelLogo: logoUrl
             current: streamId === channelList.currentChannelId
             tapCallback: function () { channelList.channelChosen(channels.model, tile.index) }

@@ -7,6 +7,7 @@ FocusableCard {
     id: tile
 
     property string channelName: ""
+    property int channelNumber: 0
     property var channelLogo: undefined
     property bool current: false
 
@@ -61,7 +62,7 @@ FocusableCard {
             objectName: "switcherChannelName"
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - logoBox.width - parent.spacing * (tile.current ? 2 : 1) - (tile.current ? 20 : 0)
-            text: tile.channelName
+            text: tile.channelNumber > 0 ? tile.channelNumber + " · " + tile.channelName : tile.channelName
             color: AppTheme.text
             font: AppTextStyles.build(tile.current ? 600 : 400, 14)
             elide: Text.ElideRight

@@ -17,6 +17,9 @@ FocusScope {
     readonly property var fitCards: [fitAuto, fitFill]
     readonly property alias autoNextCard: autoNextCard
     readonly property alias hwDecodeCard: hwDecodeCard
+    readonly property alias lastChannelCard: lastChannelCard
+    readonly property alias audioLanguageCard: audioLanguageCard
+    readonly property alias subtitleLanguageCard: subtitleLanguageCard
 
     function setBuffer(seconds) {
         PlayerSettingsState.setBufferSeconds(Math.max(page.minBuffer, Math.min(page.maxBuffer, Math.round(seconds))))
@@ -224,7 +227,54 @@ FocusScope {
                 onChosen: PlayerSettingsState.setPreferHardwareDecoding(!PlayerSettingsState.preferHardwareDecoding)
                 onSwitched: (on) => PlayerSettingsState.setPreferHardwareDecoding(on)
                 KeyNavigation.up: autoNextCard
+                KeyNavigation.down: lastChannelCard
                 onActiveFocusChanged: if (activeFocus) scroller.reveal(hwDecodeCard)
+            }
+
+            PlayerSettingsOption {
+                id: lastChannelCard
+                objectName: "lastChannelCard"
+                width: parent.width
+                toggle: true
+                label: "Start with the last channel"
+                detail: "Opens the live channel you watched last when Telvora starts with a saved account"
+                checked: PlayerSettingsState.startWithLastChannel
+                onChosen: PlayerSettingsState.setStartWithLastChannel(!PlayerSettingsState.startWithLastChannel)
+                onSwitched: (on) => PlayerSettingsState.setStartWithLastChannel(on)
+                KeyNavigation.up: hwDecodeCard
+                KeyNavigation.down: audioLanguageCard
+                onActiveFocusChanged: if (activeFocus) scroller.reveal(lastChannelCard)
+            }
+
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: AppTheme.outline
+            }
+
+            LanguageChoiceCard {
+                id: audioLanguageCard
+                objectName: "audioLanguageCard"
+                width: parent.width
+                label: "Preferred audio language"
+                languages: PlayerSettingsState.languages
+                code: PlayerSettingsState.audioLanguage
+                onChosen: (code) => PlayerSettingsState.setAudioLanguage(code)
+                KeyNavigation.up: lastChannelCard
+                KeyNavigation.down: subtitleLanguageCard
+                onActiveFocusChanged: if (activeFocus) scroller.reveal(audioLanguageCard)
+            }
+
+            LanguageChoiceCard {
+                id: subtitleLanguageCard
+                objectName: "subtitleLanguageCard"
+                width: parent.width
+                label: "Preferred subtitle language"
+                languages: [{ code: "", name: "None" }].concat(PlayerSettingsState.languages)
+                code: PlayerSettingsState.subtitleLanguage
+                onChosen: (code) => PlayerSettingsState.setSubtitleLanguage(code)
+                KeyNavigation.up: audioLanguageCard
+                onActiveFocusChanged: if (activeFocus) scroller.reveal(subtitleLanguageCard)
             }
         }
     }

@@ -22,6 +22,15 @@ FocusScope {
         return browser.focusBody()
     }
 
+    // A remote's Menu key: the sort menu.
+    Keys.onPressed: (event) => {
+        if (event.key !== Qt.Key_Menu || event.isAutoRepeat || !sortButton.visible)
+            return
+        event.accepted = true
+        sortButton.forceActiveFocus(Qt.TabFocusReason)
+        sortButton.menu.open()
+    }
+
     Keys.onUpPressed: (event) => {
         sortButton.forceActiveFocus(Qt.TabFocusReason)
         event.accepted = true

@@ -47,6 +47,15 @@ void LiveChannelsStateElement::rebind()
     watch(context()->catalogue->liveChannels(categoryKey()), [this](const auto &state) { showList(m_model, state); });
 }
 
+int LiveChannelsStateElement::indexOfStream(const QString &streamId) const
+{
+    for (int row = 0; row < m_model.rowCount(); ++row) {
+        if (const LiveChannel *channel = m_model.at(row); channel && channel->streamId == streamId)
+            return row;
+    }
+    return -1;
+}
+
 void VodItemsStateElement::rebind()
 {
     if (!context() || !context()->catalogue)

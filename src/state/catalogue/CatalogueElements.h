@@ -91,6 +91,8 @@ public:
     RecordListModelBase *model() override { return &m_model; }
     // The channel at `row` as a map with the model's roles.
     Q_INVOKABLE QVariantMap get(int row) const { return m_model.get(row); }
+    // The row of the channel with that stream id; -1 when it is not in the list.
+    Q_INVOKABLE int indexOfStream(const QString &streamId) const;
 
 protected:
     void rebind() override;

@@ -66,6 +66,7 @@ const Field<LiveChannel> kLiveChannel[] = {
     {"categoryId", [](const LiveChannel &r) { return QVariant(r.categoryId); }},
     {"directUrl", [](const LiveChannel &r) { return opt(r.directUrl); }},
     {"headers", [](const LiveChannel &r) { return headersOf(r.headers); }},
+    {"number", [](const LiveChannel &r) { return QVariant(r.number); }}, // 0: none
 };
 
 const Field<VodItem> kVodItem[] = {
@@ -226,6 +227,7 @@ LiveChannel liveChannel(const QVariantMap &map)
     r.categoryId = text(map, "categoryId");
     r.directUrl = optionalText(map, "directUrl");
     r.headers = headersFrom(map);
+    r.number = map.value(QStringLiteral("number")).toInt();
     return r;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "data/models/PlayerSettings.h"
+#include "data/models/SeriesTrackMemory.h"
 
 #include <QObject>
+#include <QVariantList>
 
 class StorageService;
 
@@ -13,6 +15,11 @@ class PlayerSettingsNotifier : public QObject {
     Q_PROPERTY(int aspect READ aspectIndex NOTIFY changed)
     Q_PROPERTY(bool autoPlayNextEpisode READ autoPlayNextEpisode NOTIFY changed)
     Q_PROPERTY(bool preferHardwareDecoding READ preferHardwareDecoding NOTIFY changed)
+    Q_PROPERTY(QString audioLanguage READ audioLanguage NOTIFY changed)
+    Q_PROPERTY(QString subtitleLanguage READ subtitleLanguage NOTIFY changed)
+    Q_PROPERTY(bool startWithLastChannel READ startWithLastChannel NOTIFY changed)
+    // Each { code, name }, by name; for subtitles the screen adds "None" (code "").
+    Q_PROPERTY(QVariantList languages READ languages CONSTANT)
 
 public:
     explicit PlayerSettingsNotifier(StorageService &storage, QObject *parent = nullptr);
@@ -22,6 +29,11 @@ public:
     int aspectIndex() const { return int(m_value.aspect); }
     bool autoPlayNextEpisode() const { return m_value.autoPlayNextEpisode; }
     bool preferHardwareDecoding() const { return m_value.preferHardwareDecoding; }
+    QString audioLanguage() const { return m_value.audioLanguage; }
+    QString subtitleLanguage() const { return m_value.subtitleLanguage; }
+    bool startWithLastChannel() const { return m_value.startWithLastChannel; }
+    QVariantList languages() const;
+    Q_INVOKABLE static QString languageName(const QString &code);
 
     // Each setter writes the store first and replaces the record only when that worked. Returns
     // the store's error text, empty on success.
@@ -29,6 +41,25 @@ public:
     Q_INVOKABLE QString setAspect(int aspectIndex);
     Q_INVOKABLE QString setAutoPlayNextEpisode(bool value);
     Q_INVOKABLE QString setPreferHardwareDecoding(bool value);
+    // A code Qt does not know is refused (the store is left as it is); "" for subtitles is none.
+    Q_INVOKABLE QString setAudioLanguage(const QString &code);
+    Q_INVOKABLE QString setSubtitleLanguage(const QString &code);
+    Q_INVOKABLE QString setStartWithLastChannel(bool value);
+
+    // The live channel last watched: the account and the stream id; none when not known.
+    struct LastChannel {
+        QString accountId;
+        QString streamId;
+    };
+    std::optional<LastChannel> lastChannel() const;
+    // Records it; a store that cannot be written is not reported.
+    void setLastChannel(const QString &accountId, const QString &streamId);
+
+    // The tracks chosen during a series of an account; none when nothing was chosen.
+    std::optional<SeriesTrackMemory::Entry> seriesTracks(const QString &accountId, const QString &seriesId) const;
+    // Records a track chosen during a series; a store that cannot be written is not reported.
+    void rememberSeriesTrack(const QString &accountId, const QString &seriesId, bool subtitle,
+                             const SeriesTrackMemory::Choice &choice);
 
     // A stored value of the wrong type, or an aspect index other than 0 or 1, gives the default.
     static PlayerSettings read(const StorageService &storage);

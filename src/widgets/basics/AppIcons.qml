@@ -43,6 +43,8 @@ QtObject {
         "volumeOff": { d: "M4 9.5H7.5L12 5.5V18.5L7.5 14.5H4ZM16 9.5L21 14.5M21 9.5L16 14.5" },
         "skipNext": { parts: [{ d: "M5.5 6L14 12L5.5 18Z", dot: true }, { d: "M17.5 6V18" }] },
         "subtitles": { d: "M4.5 5.5H19.5Q21 5.5 21 7V17Q21 18.5 19.5 18.5H4.5Q3 18.5 3 17V7Q3 5.5 4.5 5.5ZM6.5 12.5H9.5M12 12.5H17.5M6.5 15.5H13M15.5 15.5H17.5" },
+        // Two arrows back and forth: the channel watched before.
+        "lastChannel": { d: "M7 4L3 8L7 12M3 8H17M17 12L21 16L17 20M21 16H7" },
         "aspectRatio": { d: "M4.5 5.5H19.5Q21 5.5 21 7V17Q21 18.5 19.5 18.5H4.5Q3 18.5 3 17V7Q3 5.5 4.5 5.5ZM6.5 11V8.5H9.5M17.5 13V15.5H14.5" },
         "list": { d: "M8.5 6.5H20M8.5 12H20M8.5 17.5H20M4.5 6.5H4.51M4.5 12H4.51M4.5 17.5H4.51" },
         "star": { d: "M12 2.8L14.41 9.28L21.32 9.57L15.9 13.87L17.76 20.53L12 16.7L6.24 20.53L8.1 13.87L2.68 9.57L9.59 9.28Z", solid: true },

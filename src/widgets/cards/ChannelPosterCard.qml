@@ -7,6 +7,8 @@ FocusableCard {
     id: card
 
     property string name: ""
+    // The channel's number; 0 shows none.
+    property int number: 0
     // A text, or undefined when the channel has none.
     property var logoUrl: undefined
     property string nowPlayingTitle: ""
@@ -44,6 +46,26 @@ FocusableCard {
             anchors.fill: parent
             radius: 0
             visible: card.logoLoading
+        }
+
+        Rectangle {
+            objectName: "channelNumberBadge"
+            visible: card.number > 0
+            x: 8
+            y: 8
+            width: numberText.implicitWidth + 10
+            height: numberText.implicitHeight + 4
+            radius: 4
+            color: Qt.rgba(0, 0, 0, 0.55)
+
+            Text {
+                id: numberText
+                objectName: "channelNumber"
+                anchors.centerIn: parent
+                text: card.number
+                font: AppTextStyles.build(700, 12)
+                color: "white"
+            }
         }
 
         AppIcon {

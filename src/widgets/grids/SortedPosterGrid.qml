@@ -125,7 +125,7 @@ FocusScope {
         cellRatio: 0.62
 
         Keys.onPressed: (event) => {
-            if (event.key !== Qt.Key_Escape && event.key !== Qt.Key_Back)
+            if (event.key !== Qt.Key_Escape && event.key !== Qt.Key_Back && event.key !== Qt.Key_Exit)
                 return
             event.accepted = true
             if (!event.isAutoRepeat)
@@ -143,6 +143,15 @@ FocusScope {
             height: grid.cellHeight
             z: activeFocus ? 2 : 0
             focus: index === grid.currentIndex
+
+            // A remote's Info key: the focused poster's details, as Enter.
+            Keys.onPressed: (event) => {
+                if (event.key !== Qt.Key_Info)
+                    return
+                event.accepted = true
+                if (!event.isAutoRepeat)
+                    posters.chosen(posters.itemAt(cell.index))
+            }
 
             onActiveFocusChanged: {
                 if (activeFocus && grid.currentIndex !== index)

@@ -1,7 +1,10 @@
 #include "support/DemoServerProcess.h"
+#include "data/services/SettingsKeys.h"
+#include "data/services/StorageService.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -230,6 +233,40 @@ private Q_SLOTS:
             QVERIFY(!again.lines().contains(QStringLiteral("PAGE loginScreen")));
             QVERIFY(!again.lines().contains(QStringLiteral("PAGE mediaSyncScreen")));
             again.stop();
+        }
+
+        // "Start with the last channel" on, and a channel watched: the next start opens the
+        // player on it over Home, and Back leaves it to Home.
+        {
+            QString folder;
+            QDirIterator files(home.path(), {QStringLiteral("settings_box.box")}, QDir::Files, QDirIterator::Subdirectories);
+            if (files.hasNext())
+                folder = QFileInfo(files.next()).absolutePath();
+            QVERIFY2(!folder.isEmpty(), "the settings box of the first start");
+            StorageService store(folder);
+            store.init();
+            const QString account = store.getRawSetting(SettingsKeys::activeProfileId).toString();
+            QVERIFY(!account.isEmpty());
+            store.setSetting(SettingsKeys::playerStartLastChannel, true);
+            // The demo's 21st channel (number 101).
+            store.setSetting(SettingsKeys::playerLastChannel,
+                             QVariantMap{{QStringLiteral("account"), account}, {QStringLiteral("stream"), QStringLiteral("1021")}});
+        }
+        {
+            App third(home.path(), keyring);
+            QVERIFY(third.started());
+            QVERIFY2(third.waitFor(QStringLiteral("ROUTE /player/live"), 60000), qPrintable(third.transcript()));
+            QVERIFY2(third.waitUntil([&] { return third.last(QStringLiteral("PAGE ")) == QLatin1String("playerScreen"); },
+                                     20000),
+                     qPrintable(third.transcript()));
+            const QString window = windowOf(third);
+            QVERIFY2(!window.isEmpty(), qPrintable(third.transcript()));
+            run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), window});
+            QTest::qWait(300);
+            key(QStringLiteral("Escape"));
+            QVERIFY2(third.waitUntil([&] { return third.last(QStringLiteral("ROUTE ")) == QLatin1String("/home"); }, 20000),
+                     qPrintable(third.transcript()));
+            third.stop();
         }
     }
 };

@@ -32,6 +32,48 @@ Item {
             PlayerSettingsState.setAspect(0)
             PlayerSettingsState.setAutoPlayNextEpisode(true)
             PlayerSettingsState.setPreferHardwareDecoding(false)
+            PlayerSettingsState.setAudioLanguage("eng")
+            PlayerSettingsState.setSubtitleLanguage("")
+        }
+
+        // The languages by keys: Left and Right step through them, Enter opens the list where
+        // Down and Enter choose; subtitles start at "None".
+        function test_preferredLanguages() {
+            compare(PlayerSettingsState.setAudioLanguage("eng"), "")
+            compare(PlayerSettingsState.setSubtitleLanguage(""), "")
+            const s = open()
+            const audio = s.audioLanguageCard
+            const subtitle = s.subtitleLanguageCard
+            audio.forceActiveFocus()
+            compare(findChild(audio, "languageChoiceValue").text, "English")
+            keyClick(Qt.Key_Right)
+            const next = PlayerSettingsState.audioLanguage
+            verify(next !== "eng" && next.length === 3, "stepped to " + next)
+            compare(findChild(audio, "languageChoiceValue").text, PlayerSettingsState.languageName(next))
+            keyClick(Qt.Key_Left)
+            compare(PlayerSettingsState.audioLanguage, "eng")
+
+            keyClick(Qt.Key_Down)
+            verify(subtitle.activeFocus)
+            compare(findChild(subtitle, "languageChoiceValue").text, "None")
+            keyClick(Qt.Key_Left) // already the first
+            compare(PlayerSettingsState.subtitleLanguage, "")
+            keyClick(Qt.Key_Return)
+            tryVerify(function () { return subtitle.popup.opened })
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            tryVerify(function () { return !subtitle.popup.opened })
+            const first = PlayerSettingsState.languages[0]
+            compare(PlayerSettingsState.subtitleLanguage, first.code)
+            compare(findChild(subtitle, "languageChoiceValue").text, first.name)
+            tryVerify(function () { return subtitle.activeFocus }, 2000, "focus back on the card")
+            // Escape closes the list unchanged.
+            keyClick(Qt.Key_Return)
+            tryVerify(function () { return subtitle.popup.opened })
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Escape)
+            tryVerify(function () { return !subtitle.popup.opened })
+            compare(PlayerSettingsState.subtitleLanguage, first.code)
         }
 
         function test_bufferKeys_data() {
@@ -89,7 +131,7 @@ Item {
             // The hardware decoding card twice: as it was.
             const hw = s.hwDecodeCard
             const before = PlayerSettingsState.preferHardwareDecoding
-            keyClick(Qt.Key_Down)
+            // From the fill card: auto-next, then hardware decoding (the languages follow).
             keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Down)
             verify(hw.activeFocus)

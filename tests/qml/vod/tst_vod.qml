@@ -360,5 +360,37 @@ Item {
             verify(grid.grid.activeFocus)
             compare(grid.grid.currentIndex, 1, "on the same card")
         }
+
+        // A remote's Info key opens the focused poster's details.
+        function test_11_infoKeyOpensDetails() {
+            TestPanel.setAnswer("get_vod_categories", categoriesJson(["7"]))
+            TestPanel.setAnswer("get_vod_streams", JSON.stringify(test.fixture))
+            const s = open()
+            const grid = gridOf(s)
+            verify(s.takeFocusFromShell())
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right)
+            TestPanel.remoteKey(s, Qt.Key_Info)
+            tryCompare(Router, "location", "/vod-details", 5000)
+            compare(Router.pages[Router.pages.length - 1].extra.name, "Échelle")
+            Router.pop()
+        }
+
+        // A remote's Menu key opens the sort menu from the grid; a choice there sorts.
+        function test_10_menuKeyOpensTheSortMenu() {
+            TestPanel.setAnswer("get_vod_categories", categoriesJson(["7"]))
+            TestPanel.setAnswer("get_vod_streams", JSON.stringify(test.fixture))
+            const s = open()
+            const grid = gridOf(s)
+            verify(s.takeFocusFromShell())
+            keyClick(Qt.Key_Right)
+            verify(grid.grid.activeFocus)
+            keyClick(Qt.Key_Menu)
+            tryCompare(s.sortButton.menu, "opened", true, 5000)
+            keyClick(Qt.Key_Up) // from Recently Added, the last row, to By rating
+            keyClick(Qt.Key_Return)
+            tryCompare(s.sortButton.menu, "visible", false, 5000)
+            compare(s.sortOption, "rating")
+        }
     }
 }

@@ -1,10 +1,12 @@
 #include "core/json/JsonVariant.h"
+#include "core/utils/LanguageCodes.h"
 #include "core/utils/IsoDateTime.h"
 #include "data/models/RecordFields.h"
 #include "data/services/BackupService.h"
 #include "data/services/SecureStorageService.h"
 #include "data/services/SettingsKeys.h"
 #include "data/services/StorageService.h"
+#include "state/local/PlayerSettingsNotifier.h"
 
 #include "support/KeyringFaults.h"
 #include "support/TestFutures.h"
@@ -306,6 +308,45 @@ private slots:
         QCOMPARE(target.storage->getBool(SettingsKeys::playerAutoNextEpisode, true), false);
         QCOMPARE(passwordOf(target, other.id), std::optional<QString>(QStringLiteral("olga-pass")));
         QCOMPARE(passwordOf(target, idHome), std::optional<QString>(QStringLiteral("pa ss&word \"q\"")));
+    }
+
+    // The preferred languages, the series' tracks and the last channel travel in a backup; a backup from before
+    // them still imports and leaves their defaults.
+    void trackPreferencesTravelAndOldBackupsKeepTheDefaults()
+    {
+        Installation source;
+        PlayerSettingsNotifier settings(*source.storage);
+        QCOMPARE(settings.setAudioLanguage(QStringLiteral("de")), QString());
+        QCOMPARE(settings.setSubtitleLanguage(QStringLiteral("fra")), QString());
+        QCOMPARE(settings.setStartWithLastChannel(true), QString());
+        settings.setLastChannel(QStringLiteral("acc"), QStringLiteral("1001"));
+        settings.rememberSeriesTrack(QStringLiteral("acc"), QStringLiteral("42"), true,
+                                     SeriesTrackMemory::Choice{QStringLiteral("eng"), QStringLiteral("English"), false});
+        const QString text = exportOf(source);
+
+        Installation target;
+        QVERIFY(outcome(target.backup->importFromJsonString(text)));
+        const PlayerSettings read = PlayerSettingsNotifier::read(*target.storage);
+        QCOMPARE(read.audioLanguage, QStringLiteral("deu"));
+        QCOMPARE(read.subtitleLanguage, QStringLiteral("fra"));
+        QVERIFY(read.startWithLastChannel);
+        const auto last = PlayerSettingsNotifier(*target.storage).lastChannel();
+        QVERIFY(last);
+        QCOMPARE(last->streamId, QStringLiteral("1001"));
+        const auto tracks = PlayerSettingsNotifier(*target.storage).seriesTracks(QStringLiteral("acc"), QStringLiteral("42"));
+        QVERIFY(tracks && tracks->subtitle);
+        QCOMPARE(tracks->subtitle->title, QStringLiteral("English"));
+
+        QFile fixture(QStringLiteral(BACKUP_FIXTURES "/export.json"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        Installation old;
+        QVERIFY(outcome(old.backup->importFromJsonString(QString::fromUtf8(fixture.readAll()))));
+        const PlayerSettings defaults = PlayerSettingsNotifier::read(*old.storage);
+        QCOMPARE(defaults.audioLanguage, LanguageCodes::systemCode());
+        QCOMPARE(defaults.subtitleLanguage, QString());
+        QVERIFY(!defaults.startWithLastChannel);
+        QVERIFY(!PlayerSettingsNotifier(*old.storage).lastChannel());
+        QVERIFY(!PlayerSettingsNotifier(*old.storage).seriesTracks(QStringLiteral("acc"), QStringLiteral("42")));
     }
 
     void textThatIsNoBackupChangesNothing_data()

@@ -333,6 +333,87 @@ private slots:
         QCOMPARE(f.repo.runningPlaylistDownloads(), 0);
     }
 
+    // Channel numbers as the lists arrive: Xtream's "num" (number or text), a playlist's
+    // "tvg-chno" or "channel-number", else the position in the account's whole live list, also
+    // for the channels of one category; duplicates stay in list order.
+    void channelNumbers_data()
+    {
+        QTest::addColumn<bool>("xtream");
+        QTest::addColumn<QByteArray>("whole");    // the reply for the whole live list
+        QTest::addColumn<QByteArray>("category"); // the reply for category "c" (Xtream only)
+        QTest::addColumn<QString>("asked");       // the category asked for; empty: all
+        QTest::addColumn<QString>("expected");    // name=number, in list order
+        QTest::addColumn<int>("requests");
+
+        const QByteArray xtreamWhole =
+            R"([{"stream_id":1,"name":"A","num":101,"category_id":"c"},
+                {"stream_id":2,"name":"B","num":"7","category_id":"d"},
+                {"stream_id":3,"name":"C","category_id":"c"},
+                {"stream_id":4,"name":"D","num":101,"category_id":"c"},
+                {"stream_id":5,"name":"E","num":0,"category_id":"d"},
+                {"stream_id":6,"name":"F","num":2.5,"category_id":"c"}])";
+        QTest::newRow("xtream: num, text num, missing, duplicate, zero, fraction")
+            << true << xtreamWhole << QByteArray() << QString() << "A=101 B=7 C=3 D=101 E=5 F=6" << 1;
+        QTest::newRow("xtream: a category with every num needs one request")
+            << true << xtreamWhole
+            << QByteArray(R"([{"stream_id":1,"name":"A","num":101,"category_id":"c"},
+                              {"stream_id":4,"name":"D","num":101,"category_id":"c"}])")
+            << "c" << "A=101 D=101" << 1;
+        QTest::newRow("xtream: a category without num numbers by the whole list")
+            << true << xtreamWhole
+            << QByteArray(R"([{"stream_id":1,"name":"A","num":101,"category_id":"c"},
+                              {"stream_id":3,"name":"C","category_id":"c"},
+                              {"stream_id":6,"name":"F","category_id":"c"}])")
+            << "c" << "A=101 C=3 F=6" << 2;
+
+        const QByteArray playlist = "#EXTM3U\n"
+                                    "#EXTINF:-1 tvg-chno=\"101\" group-title=\"c\",A\nhttp://h/live/1.ts\n"
+                                    "#EXTINF:-1 group-title=\"d\",Film\nhttp://h/movie/u/p/9.mkv\n"
+                                    "#EXTINF:-1 channel-number=\" 7 \" group-title=\"d\",B\nhttp://h/live/2.ts\n"
+                                    "#EXTINF:-1 group-title=\"c\",C\nhttp://h/live/3.ts\n"
+                                    "#EXTINF:-1 tvg-chno=\"101\" group-title=\"c\",D\nhttp://h/live/4.ts\n"
+                                    "#EXTINF:-1 tvg-chno=\"x1\" group-title=\"c\",E\nhttp://h/live/5.ts\n";
+        QTest::newRow("playlist: tvg-chno, channel-number, missing (movies not counted), duplicate, not a number")
+            << false << playlist << QByteArray() << QString() << "A=101 B=7 C=3 D=101 E=5" << 1;
+        QTest::newRow("playlist: one group keeps the positions of the whole list")
+            << false << playlist << QByteArray() << "c" << "A=101 C=3 D=101 E=5" << 1;
+    }
+
+    void channelNumbers()
+    {
+        QFETCH(bool, xtream);
+        QFETCH(QByteArray, whole);
+        QFETCH(QByteArray, category);
+        QFETCH(QString, asked);
+        QFETCH(QString, expected);
+        QFETCH(int, requests);
+
+        Fixture f;
+        f.server.route("/player_api.php", [&](const LocalHttpServer::Request &request) {
+            return Response::json(request.query().contains("category_id=c") ? category : whole);
+        });
+        f.server.route("/numbered.m3u", [&](const LocalHttpServer::Request &) {
+            return Response::withBody(whole, "audio/x-mpegurl");
+        });
+        ActiveSource source;
+        if (xtream) {
+            Profile profile = xtreamProfile();
+            profile.serverUrl = f.server.baseUrl();
+            source = ActiveSource{profile, QStringLiteral("secret")};
+        } else {
+            source = ActiveSource{playlistProfile(QStringLiteral("p"), f.server.baseUrl() + QStringLiteral("/numbered.m3u")),
+                                  std::nullopt};
+        }
+        auto channels = f.repo.getLiveChannels(source, asked.isEmpty() ? std::nullopt : std::optional<QString>(asked));
+        TELVORA_AWAIT(channels);
+        QVERIFY(!failureOf(channels));
+        QStringList shown;
+        for (const LiveChannel &c : channels.result())
+            shown << c.name + QLatin1Char('=') + QString::number(c.number);
+        QCOMPARE(shown.join(QLatin1Char(' ')), expected);
+        QCOMPARE(f.downloads(), requests);
+    }
+
     // Through the real state layer: signing in to a playlist account, then loading every list
     // the media sync screen watches, downloads the playlist once; so does editing it.
     void signInAndMediaSyncDownloadOnce()

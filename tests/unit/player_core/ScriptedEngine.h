@@ -22,6 +22,7 @@ public:
     QList<qint64> seeks;
     QStringList properties; // "name=value", in the order set
     QList<PlayerTrack> selected;
+    QList<int> volumes;
 
     using PlayerEngine::open;
     void open(const QString &url, const StreamHeaders &headers, std::optional<qint64> startUs, bool play) override
@@ -32,7 +33,13 @@ public:
     void pause() override { setPlaying(false); }
     void unpause() override { setPlaying(true); }
     void seek(qint64 positionUs) override { seeks.append(positionUs); }
-    void setVolume(int) override {}
+    void setVolume(int volume) override
+    {
+        volumes.append(volume);
+        setVolumeValue(volume);
+    }
+    // A volume set from elsewhere (the media controls over the bus), as libmpv reports it.
+    void reportVolume(int volume) { setVolumeValue(volume); }
     void selectTrack(const PlayerTrack &track) override
     {
         selected.append(track);

@@ -4,6 +4,8 @@
 // Quick tests of the player.
 #include "features/player/PlayerSession.h"
 #include "features/player/TrackLabels.h"
+#include "state/player/ChannelNumberEntry.h"
+#include "state/player/LiveChannelHistory.h"
 #include "ScriptedEngine.h"
 #include "StateFixture.h"
 #include "state/local/ActiveSourceNotifier.h"
@@ -154,6 +156,208 @@ private Q_SLOTS:
         QFETCH(int, action);
         const PlayerSession::KeyState state{switcherOpen, controlsVisible, liveWithList};
         QCOMPARE(int(PlayerSession::keyActionFor(state, key, autoRepeat)), action);
+    }
+
+    // The keys remotes send, and the digits: one row per key and state. The state is
+    // "live+list", "live" (no list to step through), "series" (with a next episode), "movie",
+    // with "+entry" while a number is typed, "+hidden" with the controls hidden, "+switcher".
+    void remoteKeys_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("autoRepeat");
+        QTest::addColumn<int>("action");
+
+        const auto row = [](const char *state, const char *keyName, int key, bool repeat, Action action) {
+            QTest::addRow("%s: %s%s", state, keyName, repeat ? " held" : "") << QString::fromLatin1(state) << key
+                                                                            << repeat << int(action);
+        };
+        using S = PlayerSession;
+        row("movie", "MediaPlay", Qt::Key_MediaPlay, false, S::KeyPlay);
+        row("movie+hidden", "MediaPause", Qt::Key_MediaPause, false, S::KeyPause);
+        row("live+list", "MediaTogglePlayPause", Qt::Key_MediaTogglePlayPause, false, S::KeyTogglePlay);
+        row("movie", "Play", Qt::Key_Play, false, S::KeyTogglePlay);
+        row("movie", "MediaPlay", Qt::Key_MediaPlay, true, S::KeyNotHandled);
+        row("live+list", "MediaStop", Qt::Key_MediaStop, false, S::KeyExit);
+        row("movie+hidden", "MediaStop", Qt::Key_MediaStop, false, S::KeyExit);
+        row("live+list", "ChannelUp", Qt::Key_ChannelUp, false, S::KeyNextChannel);
+        row("live+list+hidden", "ChannelUp", Qt::Key_ChannelUp, true, S::KeyNotHandled);
+        row("live+list", "ChannelDown", Qt::Key_ChannelDown, false, S::KeyPreviousChannel);
+        row("live+list+hidden", "MediaNext", Qt::Key_MediaNext, false, S::KeyNextChannel);
+        row("live+list", "MediaPrevious", Qt::Key_MediaPrevious, false, S::KeyPreviousChannel);
+        row("live", "ChannelUp", Qt::Key_ChannelUp, false, S::KeyNotHandled);
+        row("series", "MediaNext", Qt::Key_MediaNext, false, S::KeyNextEpisode);
+        row("series", "ChannelUp", Qt::Key_ChannelUp, false, S::KeyNextEpisode);
+        row("series", "MediaNext", Qt::Key_MediaNext, true, S::KeyNotHandled);
+        row("series", "MediaPrevious", Qt::Key_MediaPrevious, false, S::KeyNotHandled);
+        row("movie", "MediaNext", Qt::Key_MediaNext, false, S::KeyNotHandled);
+        row("movie", "VolumeUp", Qt::Key_VolumeUp, false, S::KeyVolumeUp);
+        row("live+list+hidden", "VolumeDown", Qt::Key_VolumeDown, true, S::KeyVolumeDown);
+        row("movie", "VolumeMute", Qt::Key_VolumeMute, false, S::KeyToggleMute);
+        row("live+list+hidden", "Info", Qt::Key_Info, false, S::KeyShowInfo);
+        row("movie", "Subtitle", Qt::Key_Subtitle, false, S::KeyCycleSubtitle);
+        row("live+list+hidden", "AudioCycleTrack", Qt::Key_AudioCycleTrack, false, S::KeyCycleAudio);
+        row("movie+hidden", "Menu", Qt::Key_Menu, false, S::KeyOpenTracks);
+        row("live+list+hidden", "Guide", Qt::Key_Guide, false, S::KeyOpenGuide);
+        row("live", "Guide", Qt::Key_Guide, false, S::KeyOpenGuide);
+        row("movie", "Guide", Qt::Key_Guide, false, S::KeyNotHandled);
+        row("live+list+switcher", "VolumeUp", Qt::Key_VolumeUp, false, S::KeyNotHandled);
+        row("live+list+switcher", "MediaStop", Qt::Key_MediaStop, false, S::KeyNotHandled);
+        // The digits and 0.
+        row("live+list", "1", Qt::Key_1, false, S::KeyDigit);
+        row("live+list+hidden", "9", Qt::Key_9, false, S::KeyDigit);
+        row("live", "5", Qt::Key_5, false, S::KeyDigit);
+        row("live+list", "0 alone", Qt::Key_0, false, S::KeyLastChannel);
+        row("live+hidden", "0 alone", Qt::Key_0, false, S::KeyLastChannel);
+        row("live+list+entry", "0 after a digit", Qt::Key_0, false, S::KeyDigit);
+        row("live+list+entry", "Enter", Qt::Key_Return, false, S::KeyNumberEnter);
+        row("live+list+entry+hidden", "Select", Qt::Key_Select, false, S::KeyNumberEnter);
+        row("live+list", "1", Qt::Key_1, true, S::KeyNotHandled);
+        row("live+list", "0", Qt::Key_0, true, S::KeyNotHandled);
+        row("movie", "1", Qt::Key_1, false, S::KeyNotHandled);
+        row("movie", "0", Qt::Key_0, false, S::KeyNotHandled);
+        row("live+list+switcher", "1", Qt::Key_1, false, S::KeyNotHandled);
+        // Without a number typed, Enter keeps its meaning.
+        row("live+list", "Enter", Qt::Key_Return, false, S::KeyNotHandled);
+        row("live+list+hidden", "Enter", Qt::Key_Return, false, S::KeyShowControls);
+    }
+    void remoteKeys()
+    {
+        QFETCH(QString, state);
+        QFETCH(int, key);
+        QFETCH(bool, autoRepeat);
+        QFETCH(int, action);
+        PlayerSession::KeyState s;
+        s.isLive = state.startsWith(QLatin1String("live"));
+        s.liveWithChannelList = state.startsWith(QLatin1String("live+list"));
+        s.hasNextEpisode = state.startsWith(QLatin1String("series"));
+        s.numberEntryActive = state.contains(QLatin1String("+entry"));
+        s.controlsVisible = !state.contains(QLatin1String("+hidden"));
+        s.switcherOpen = state.contains(QLatin1String("+switcher"));
+        QCOMPARE(int(PlayerSession::keyActionFor(s, key, autoRepeat)), action);
+    }
+
+    // Digits typed in the player fill the session's entry; Back drops the number before it
+    // leaves the player.
+    void digitsFillTheEntry()
+    {
+        Harness h;
+        QVERIFY(h.startLive(3));
+        QSignalSpy entered(h.session.numberEntry(), &ChannelNumberEntry::entered);
+        QSignalSpy exits(&h.session, &PlayerSession::exitRequested);
+        h.session.handleKey(Qt::Key_1, false);
+        h.session.handleKey(Qt::Key_0, false); // after a digit, 0 is a digit
+        QCOMPARE(h.session.numberEntry()->text(), QStringLiteral("10_"));
+        h.session.back();
+        QVERIFY(!h.session.numberEntry()->active());
+        QCOMPARE(exits.size(), 0);
+        h.session.handleKey(Qt::Key_4, false);
+        QCOMPARE(h.session.handleKey(Qt::Key_Return, false), int(PlayerSession::KeyNumberEnter));
+        QCOMPARE(entered.size(), 1);
+        QCOMPARE(entered.first().first().toInt(), 4);
+        QCOMPARE(h.engine->opens.size(), 1); // tuning is the screen's, through the lookup
+    }
+
+    // 0 and the "Previous channel" control toggle between the last two channels, also after
+    // the player was left and opened again on another channel.
+    void thePreviousChannelToggles()
+    {
+        LiveChannelHistory history;
+        auto list = std::make_shared<std::vector<LiveChannel>>();
+        for (int i = 1; i <= 5; ++i)
+            list->push_back(channel(QString::number(i)));
+        {
+            Harness h;
+            h.session.setChannelHistory(&history);
+            QVERIFY(h.startLive(5));
+            QVERIFY(!h.session.hasPreviousChannel());
+            QCOMPARE(h.session.handleKey(Qt::Key_0, false), int(PlayerSession::KeyLastChannel));
+            QCOMPARE(h.engine->opens.size(), 1); // nothing before the first channel
+        }
+        // Another player, on channel 4 of the same list: the one before is channel 1.
+        Harness h;
+        h.session.setChannelHistory(&history);
+        PlayerRequest request;
+        request.kind = ContentKind::Live;
+        request.title = (*list)[3].name;
+        request.streamUrl = QStringLiteral("http://h/live/u/p/4.ts");
+        request.channel = (*list)[3];
+        request.channels = list;
+        QVERIFY(h.start(request));
+        QVERIFY(h.session.hasPreviousChannel());
+        // Without an active source there is no tuning; the history itself is what is tested.
+        const auto previous = history.previous(QString());
+        QVERIFY(previous);
+        QCOMPARE(previous->channel.streamId, QStringLiteral("1"));
+        QCOMPARE(previous->channels->size(), size_t(5));
+        // A toggle: watching the previous makes the current one the previous.
+        history.watched(QString(), previous->channel, previous->channels);
+        QCOMPARE(history.previous(QString())->channel.streamId, QStringLiteral("4"));
+        history.watched(QString(), (*list)[3], list);
+        QCOMPARE(history.previous(QString())->channel.streamId, QStringLiteral("1"));
+        // Another account's channel has no "before".
+        history.watched(QStringLiteral("other"), (*list)[1], list);
+        QVERIFY(!history.previous(QStringLiteral("other")));
+        QVERIFY(!history.previous(QString()));
+    }
+
+    // Volume keys step by 5 within 0..100 and say where they are; a step up ends mute.
+    void volumeSteps()
+    {
+        Harness h;
+        QVERIFY(h.startMovie());
+        h.session.handleKey(Qt::Key_VolumeUp, false);
+        QCOMPARE(h.session.volume(), 100);
+        h.session.handleKey(Qt::Key_VolumeDown, false);
+        h.session.handleKey(Qt::Key_VolumeDown, true);
+        QCOMPARE(h.session.volume(), 90);
+        QCOMPARE(h.session.notice(), QStringLiteral("Volume 90"));
+        QCOMPARE(h.engine->volumes.last(), 90);
+        h.session.handleKey(Qt::Key_VolumeMute, false);
+        QVERIFY(h.session.muted());
+        QCOMPARE(h.engine->volumes.last(), 0);
+        h.session.handleKey(Qt::Key_VolumeUp, false);
+        QVERIFY(!h.session.muted());
+        QCOMPARE(h.engine->volumes.last(), 95);
+        h.session.handleKey(Qt::Key_VolumeMute, false);
+        h.session.handleKey(Qt::Key_VolumeMute, false);
+        QCOMPARE(h.engine->volumes.last(), 95); // unmuting comes back to the level, not to 100
+        for (int i = 0; i < 30; ++i)
+            h.session.changeVolume(-5);
+        QCOMPARE(h.session.volume(), 0);
+        // A level set from elsewhere is where the keys step from.
+        h.engine->reportVolume(40);
+        QCOMPARE(h.session.volume(), 40);
+        h.session.handleKey(Qt::Key_VolumeUp, false);
+        QCOMPARE(h.engine->volumes.last(), 45);
+    }
+
+    // Subtitle and audio keys go through the media's tracks, subtitles through "Off" as well.
+    void trackKeysCycle()
+    {
+        Harness h;
+        QVERIFY(h.startMovie());
+        PlayerTracks tracks;
+        using T = PlayerTrack::Type;
+        tracks.audio = {track(T::Audio, "auto"), track(T::Audio, "no"), track(T::Audio, "1", "English", "eng"),
+                        track(T::Audio, "2", {}, "deu")};
+        tracks.subtitle = {track(T::Subtitle, "auto"), track(T::Subtitle, "no"), track(T::Subtitle, "1", {}, "eng")};
+        h.engine->tracks(tracks);
+
+        h.session.handleKey(Qt::Key_AudioCycleTrack, false);
+        QCOMPARE(h.engine->selected.last().id, QStringLiteral("1"));
+        QCOMPARE(h.session.notice(), QStringLiteral("Audio: English · eng"));
+        h.session.handleKey(Qt::Key_AudioCycleTrack, false);
+        QCOMPARE(h.session.notice(), QStringLiteral("Audio: deu"));
+        h.session.handleKey(Qt::Key_AudioCycleTrack, false);
+        QCOMPARE(h.engine->selected.last().id, QStringLiteral("1")); // wraps, never to "no"
+
+        h.session.handleKey(Qt::Key_Subtitle, false);
+        QCOMPARE(h.session.notice(), QStringLiteral("Subtitles: Off"));
+        h.session.handleKey(Qt::Key_Subtitle, false);
+        QCOMPARE(h.session.notice(), QStringLiteral("Subtitles: eng"));
+        h.session.handleKey(Qt::Key_Subtitle, false);
+        QCOMPARE(h.engine->selected.last().id, QStringLiteral("no"));
     }
 
     // The session carries out its part of a key and reads the state from itself.

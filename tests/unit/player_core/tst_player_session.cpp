@@ -1,5 +1,6 @@
 // The player session with the real libmpv engine (no picture: vo and ao null) on the demo
 // server's media, signed in to it through the real state container.
+#include "core/utils/LanguageCodes.h"
 #include "app/AppContainer.h"
 #include "data/repositories/ContentRepository.h"
 #include "data/services/StorageService.h"
@@ -131,6 +132,47 @@ private:
     void setFaults(const QString &query)
     {
         QVERIFY(!fetch(m_demo.url() + QStringLiteral("/demo/faults?") + query).isEmpty());
+    }
+
+    // The language of the track libmpv plays of a list; empty when none is.
+    static QString playingLanguage(const QList<PlayerTrack> &tracks)
+    {
+        for (const PlayerTrack &t : tracks) {
+            if (t.selected)
+                return t.language;
+        }
+        return {};
+    }
+
+    static QString idOf(const QList<PlayerTrack> &tracks, const QString &language)
+    {
+        for (const PlayerTrack &t : tracks) {
+            if (t.language == language)
+                return t.id;
+        }
+        return {};
+    }
+
+    // The first language of a request's media other than English, of its audio or subtitles.
+    QString otherLanguage(const PlayerRequest &request, PlayerTrack::Type type)
+    {
+        auto probe = newSession(true);
+        probe->setRequest(request);
+        probe->start();
+        QString found;
+        QTest::qWaitFor([&] { return probe->engine()->tracks().audio.size() > 2; }, 30000);
+        QTest::qWait(200); // the subtitles are listed with the rest
+        for (const PlayerTrack &t : probe->engine()->tracks().of(type)) {
+            if (found.isEmpty() && !t.language.isEmpty() && t.language != QLatin1String("eng"))
+                found = t.language;
+        }
+        return found;
+    }
+
+    void resetLanguages()
+    {
+        QVERIFY(m_container->playerSettings().setAudioLanguage(QStringLiteral("eng")).isEmpty());
+        QVERIFY(m_container->playerSettings().setSubtitleLanguage(QString()).isEmpty());
     }
 
     std::optional<ContinueWatchingItem> saved(const QString &key)
@@ -271,6 +313,85 @@ private Q_SLOTS:
             QVERIFY(item.key != request.progressKey);
         QVERIFY(!session->playing());
         QVERIFY(!session->hasError());
+    }
+
+    // The preferred languages choose the tracks a stream opens with, in whichever form the file
+    // tags them ("deu" preferred as "de", say).
+    void preferredLanguagesPickTheTracks()
+    {
+        // A movie whose file has subtitles in a second language (the demo's files vary).
+        PlayerRequest request;
+        QString otherSubtitle;
+        const auto movies = outcome(m_container->contentRepository().getVodItems(source()));
+        QVERIFY(movies);
+        for (size_t i = 0; i < movies->size() && i < 12 && otherSubtitle.isEmpty(); ++i) {
+            request = movieRequest((*movies)[i]);
+            otherSubtitle = otherLanguage(request, PlayerTrack::Type::Subtitle);
+        }
+        QVERIFY2(!otherSubtitle.isEmpty(), "a demo movie with subtitles in two languages");
+        const QString other = otherLanguage(request, PlayerTrack::Type::Audio);
+        QVERIFY2(!other.isEmpty(), "the demo movie has a second audio language");
+        auto &settings = m_container->playerSettings();
+        // Stored as two letters where there are two; the file says three.
+        QVERIFY(settings.setAudioLanguage(LanguageCodes::mpvList(other).section(QLatin1Char(','), 0, 0)).isEmpty());
+        QVERIFY(settings.setSubtitleLanguage(otherSubtitle).isEmpty());
+
+        auto session = newSession(true);
+        session->setRequest(request);
+        session->start();
+        QTRY_COMPARE_WITH_TIMEOUT(playingLanguage(session->engine()->tracks().audio), other, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(playingLanguage(session->engine()->tracks().subtitle), otherSubtitle, 10000);
+        // The track selector still overrides them for this stream.
+        const QString english = idOf(session->engine()->tracks().audio, QStringLiteral("eng"));
+        session->selectTrack(QStringLiteral("audio"), english);
+        QTRY_COMPARE_WITH_TIMEOUT(playingLanguage(session->engine()->tracks().audio), QStringLiteral("eng"), 10000);
+        session.reset();
+
+        // Without them libmpv keeps its own choice: the file's first (English) tracks.
+        resetLanguages();
+        auto plain = newSession(true);
+        plain->setRequest(request);
+        plain->start();
+        QTRY_COMPARE_WITH_TIMEOUT(playingLanguage(plain->engine()->tracks().audio), QStringLiteral("eng"), 30000);
+        QVERIFY(playingLanguage(plain->engine()->tracks().subtitle) != otherSubtitle);
+    }
+
+    // The tracks chosen during an episode carry to the next one, ahead of the preferred language.
+    void aSeriesChosenTracksCarryToTheNextEpisode()
+    {
+        const QString nextOther = otherLanguage(episodeRequest(1), PlayerTrack::Type::Audio);
+        QVERIFY2(!nextOther.isEmpty(), "the next episode has a second audio language");
+        auto &settings = m_container->playerSettings();
+        QVERIFY(settings.setAudioLanguage(nextOther).isEmpty());
+        QVERIFY(settings.setAutoPlayNextEpisode(false).isEmpty());
+
+        auto session = newSession(false);
+        session->setRequest(episodeRequest(0));
+        session->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!idOf(session->engine()->tracks().subtitle, QStringLiteral("eng")).isEmpty(), 30000);
+        // English audio, and the subtitles (which the files flag to show) off.
+        session->selectTrack(QStringLiteral("audio"), idOf(session->engine()->tracks().audio, QStringLiteral("eng")));
+        session->selectTrack(QStringLiteral("subtitle"), QStringLiteral("no"));
+        QTRY_COMPARE_WITH_TIMEOUT(playingLanguage(session->engine()->tracks().subtitle), QString(), 10000);
+
+        session->playNextEpisode();
+        QCOMPARE(session->request().episodeNumber, std::optional<qint64>(m_season.episodes[1].episodeNum));
+        QTRY_VERIFY_WITH_TIMEOUT(session->engine()->tracks().audio.size() > 2
+                                     && playingLanguage(session->engine()->tracks().audio) == QLatin1String("eng"),
+                                 30000);
+        // Given time to show them, the subtitles stay off.
+        QTRY_VERIFY_WITH_TIMEOUT(session->position() > 1 * kSecond, 30000);
+        QCOMPARE(playingLanguage(session->engine()->tracks().subtitle), QString());
+        QCOMPARE(playingLanguage(session->engine()->tracks().audio), QStringLiteral("eng"));
+        session.reset();
+
+        const auto remembered = settings.seriesTracks(source().profile.id, m_series.seriesId);
+        QVERIFY(remembered && remembered->audio && remembered->subtitle);
+        QVERIFY(remembered->subtitle->off);
+        QCOMPARE(remembered->audio->language, QStringLiteral("eng"));
+        QVERIFY(!settings.seriesTracks(source().profile.id, m_series.seriesId + QStringLiteral("-other")));
+        resetLanguages();
+        m_container->continueWatching().clearAll();
     }
 
     void nextEpisodeBySetting_data()

@@ -1,3 +1,4 @@
+#include "core/utils/LanguageCodes.h"
 #include "StateFixture.h"
 #include "support/KeyringFaults.h"
 #include "support/TestFutures.h"
@@ -123,6 +124,51 @@ private Q_SLOTS:
         QCOMPARE(settings.aspectIndex(), aspect);
         QCOMPARE(settings.autoPlayNextEpisode(), autoNext);
         QCOMPARE(settings.preferHardwareDecoding(), hardware);
+    }
+
+    // Stored languages: codes in either form, and what an edited file may hold instead.
+    void preferredLanguagesRead_data()
+    {
+        QTest::addColumn<QVariant>("audio");
+        QTest::addColumn<QVariant>("subtitle");
+        QTest::addColumn<QString>("audioShown");
+        QTest::addColumn<QString>("subtitleShown");
+        const QString system = LanguageCodes::systemCode();
+        QTest::newRow("nothing stored: the system's language, no subtitles") << QVariant() << QVariant() << system << "";
+        QTest::newRow("three letters") << QVariant(QStringLiteral("deu")) << QVariant(QStringLiteral("eng")) << "deu" << "eng";
+        QTest::newRow("two letters and the bibliographic form")
+            << QVariant(QStringLiteral("fr")) << QVariant(QStringLiteral("ger")) << "fra" << "deu";
+        QTest::newRow("subtitles none") << QVariant(QStringLiteral("spa")) << QVariant(QString()) << "spa" << "";
+        QTest::newRow("unknown codes") << QVariant(QStringLiteral("xx")) << QVariant(QStringLiteral("klingon")) << system << "";
+        QTest::newRow("not texts") << QVariant(qint64(3)) << QVariant(true) << system << "";
+    }
+    void preferredLanguagesRead()
+    {
+        QFETCH(QVariant, audio);
+        QFETCH(QVariant, subtitle);
+        QFETCH(QString, audioShown);
+        QFETCH(QString, subtitleShown);
+        if (audio.isValid())
+            f->storage->setSetting(SettingsKeys::playerAudioLanguage, audio);
+        if (subtitle.isValid())
+            f->storage->setSetting(SettingsKeys::playerSubtitleLanguage, subtitle);
+        const PlayerSettings read = PlayerSettingsNotifier::read(*f->storage);
+        QCOMPARE(read.audioLanguage, audioShown);
+        QCOMPARE(read.subtitleLanguage, subtitleShown);
+    }
+
+    void preferredLanguagesAreWrittenThenShown()
+    {
+        auto &settings = f->container->playerSettings();
+        QCOMPARE(settings.setAudioLanguage(QStringLiteral("it")), QString());
+        QCOMPARE(settings.audioLanguage(), QStringLiteral("ita"));
+        QCOMPARE(f->storage->getRawSetting(SettingsKeys::playerAudioLanguage).toString(), QStringLiteral("ita"));
+        QCOMPARE(settings.setSubtitleLanguage(QString()), QString());
+        QCOMPARE(settings.subtitleLanguage(), QString());
+        // An unknown code changes nothing.
+        QVERIFY(!settings.setAudioLanguage(QStringLiteral("zz")).isEmpty());
+        QCOMPARE(settings.audioLanguage(), QStringLiteral("ita"));
+        QVERIFY(!settings.languages().isEmpty());
     }
 
     void playerSettingsAreWrittenThenShown()

@@ -270,6 +270,20 @@ class Catalogue:
         index = stream_id - LIVE_ID_BASE
         return index if 0 <= index < self.conf["live"] else None
 
+    @staticmethod
+    def channel_number(index):
+        """The channel's number ("num", the playlists' "tvg-chno"): in list order, with gaps as
+        real line-ups have (no 8, none from 21 to 100, none from 141 to 180) and one number given
+        twice (7)."""
+        if index == 7:
+            return 7
+        number = index + 1
+        if index >= 20:
+            number += 80
+        if index >= 60:
+            number += 40
+        return number
+
     def live_item(self, index):
         rng = self._rng("live", index)
         cat = self.category_of("live", index)
@@ -296,7 +310,7 @@ class Catalogue:
             icon = self.url(f"/images/missing/{stream_id}.png")   # a dead link, as in real lists
         epg = None if radio or rng.random() < 0.12 else f"demo{stream_id}.tv"
         return {
-            "num": index + 1,
+            "num": self.channel_number(index),
             "name": name,
             "stream_type": "radio_streams" if radio else "live",
             "stream_id": stream_id,

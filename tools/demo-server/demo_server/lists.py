@@ -36,7 +36,7 @@ def _render_chunk(job):
             item = cat.live_item(i)
             home = cat.category_of("live", i)
             rows.append((item["name"], item["stream_id"], item["epg_channel_id"] or "",
-                         item["stream_icon"] or "", home["name"] if home else ""))
+                         item["stream_icon"] or "", home["name"] if home else "", item["num"]))
         elif kind == "vod":
             item = cat.vod_item(i)
             rows.append((item["name"], int(item["stream_id"]), item["stream_icon"] or "",

@@ -136,17 +136,18 @@ class DemoServer(ThreadingHTTPServer):
         creds = f"{username}/{password}"
         lines = ["#EXTM3U"]
 
-        def entry(name, url, tvg_id, logo, group):
+        def entry(name, url, tvg_id, logo, group, number=None):
             if plus:
                 clean = name.replace('"', "'")
-                lines.append(f'#EXTINF:-1 tvg-id="{tvg_id}" tvg-name="{clean}" tvg-logo="{logo}" '
+                chno = f'tvg-chno="{number}" ' if number is not None else ""
+                lines.append(f'#EXTINF:-1 tvg-id="{tvg_id}" tvg-name="{clean}" {chno}tvg-logo="{logo}" '
                              f'group-title="{group}",{name}')
             else:
                 lines.append(f"#EXTINF:-1,{name}")
             lines.append(url)
 
-        for name, stream_id, epg, icon, group in self.rows["live"]:
-            entry(name, f"{base}/live/{creds}/{stream_id}.{live_ext}", epg, icon, group)
+        for name, stream_id, epg, icon, group, number in self.rows["live"]:
+            entry(name, f"{base}/live/{creds}/{stream_id}.{live_ext}", epg, icon, group, number)
         for name, stream_id, icon, group, ext in self.rows["vod"]:
             entry(name, f"{base}/movie/{creds}/{stream_id}.{ext or 'mp4'}", "", icon, group)
         for i, (title, cover, group) in enumerate(self.rows["series"]):
@@ -168,12 +169,17 @@ class DemoServer(ThreadingHTTPServer):
         base = lists.PLACEHOLDER
         creds = f"{self.username}/{self.password}"
         lines = [f'#EXTM3U x-tvg-url="{base}/epg.xml.gz"']
-        for i, (name, stream_id, epg, icon, group) in enumerate(self.rows["live"]):
+        for i, (name, stream_id, epg, icon, group, number) in enumerate(self.rows["live"]):
             url = f"{base}/live/{creds}/{stream_id}.{_static_live_ext(i)}"
             if i % 25 == 3:
                 lines.append(f'#EXTINF:-1 tvg-id="" tvg-logo="" group-title="",{name}')
+            elif i % 25 == 11:
+                # Some hand-kept files use the other attribute name.
+                lines.append(f'#EXTINF:-1 tvg-id="{epg}" channel-number="{number}" tvg-logo="{icon}" '
+                             f'group-title="{group}",{name}')
             else:
-                lines.append(f'#EXTINF:-1 tvg-id="{epg}" tvg-logo="{icon}" group-title="{group}",{name}')
+                lines.append(f'#EXTINF:-1 tvg-id="{epg}" tvg-chno="{number}" tvg-logo="{icon}" '
+                             f'group-title="{group}",{name}')
             if i % 40 == 5:
                 lines.append("#EXTVLCOPT:http-user-agent=TelvoraDemo/1.0")
             if i % 50 == 7:

@@ -25,6 +25,26 @@ FocusScope {
         PlayerLauncher.openPlayer(BrowseActions.channelRequest(channels.model, row))
     }
 
+    // Focus on the card of that channel once the list has it (a number typed on Live TV).
+    property string _pendingStreamId: ""
+
+    function focusChannel(streamId) {
+        channelList._pendingStreamId = streamId
+        channelList._focusPending()
+    }
+
+    function _focusPending() {
+        if (channelList._pendingStreamId.length === 0 || channels.loading)
+            return
+        const row = channels.indexOfStream(channelList._pendingStreamId)
+        if (row < 0)
+            return
+        channelList._pendingStreamId = ""
+        grid.currentIndex = row
+        grid.positionViewAtIndex(row, GridView.Contain)
+        grid.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
     function focusFirstCard() {
         if (grid.count === 0 || !grid.visible)
             return false
@@ -37,11 +57,13 @@ FocusScope {
     onCategoryIdChanged: {
         grid.currentIndex = 0
         grid.positionViewAtBeginning()
+        Qt.callLater(channelList._focusPending)
     }
 
     LiveChannelsState {
         id: channels
         categoryId: channelList.categoryId
+        onValueChanged: Qt.callLater(channelList._focusPending)
     }
 
     Loader {
@@ -87,7 +109,7 @@ FocusScope {
         cellRatio: 0.85
 
         Keys.onPressed: (event) => {
-            if (event.key !== Qt.Key_Escape && event.key !== Qt.Key_Back)
+            if (event.key !== Qt.Key_Escape && event.key !== Qt.Key_Back && event.key !== Qt.Key_Exit)
                 return
             event.accepted = true
             if (!event.isAutoRepeat)
@@ -101,6 +123,7 @@ FocusScope {
             required property string streamId
             required property string name
             required property var logoUrl
+            required property int number
 
             // In the reuse pool: kept, but not shown.
             property bool pooled: false
@@ -164,6 +187,7 @@ FocusScope {
                 height: grid.cardHeight
                 focus: true
                 name: cell.name
+                number: cell.number
                 logoUrl: cell.logoUrl
                 nowPlayingTitle: !cell.guideShown ? ""
                                  : guide.hasValue && guide.nowPlayingTitle !== "" ? guide.nowPlayingTitle
