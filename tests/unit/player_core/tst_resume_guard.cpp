@@ -83,9 +83,14 @@ private Q_SLOTS:
     {
         Harness h;
         QVERIFY(h.open(0));
-        QCOMPARE(h.engine->properties,
+        // The preferred languages follow the tuning; their values depend on the system's language.
+        QCOMPARE(h.engine->properties.mid(0, 5),
                  (QStringList{"force-seekable=yes", "network-timeout=20", "cache-on-disk=no", "hwdec=no",
                               "audio-fallback-to-null=yes"}));
+        QStringList names;
+        for (const QString &property : std::as_const(h.engine->properties))
+            names << property.section(QLatin1Char('='), 0, 0);
+        QCOMPARE(names.mid(5), (QStringList{"alang", "slang"}));
         QCOMPARE(h.engine->opens.size(), 1);
         QVERIFY(!h.engine->opens[0].startUs);
         QVERIFY(h.engine->opens[0].play);
