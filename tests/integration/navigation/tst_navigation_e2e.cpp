@@ -70,6 +70,8 @@ public:
     qint64 pid() const { return m_process.processId(); }
     const QStringList &lines() const { return m_lines; }
     QString errors() const { return m_errors; }
+    // What the focus watcher caught so far.
+    QStringList focusFaults() const { return m_lines.filter(QRegularExpression(QStringLiteral("^FOCUS_FAULT "))); }
     QString transcript() const { return m_lines.join(QLatin1Char('\n')) + QStringLiteral("\n--- stderr:\n") + m_errors; }
 
     // Waits until a line equal to `line` has been reported (at any time so far).
@@ -210,6 +212,7 @@ private Q_SLOTS:
             const qsizetype sync = routes.indexOf(QStringLiteral("ROUTE /media-sync"));
             QVERIFY2(login >= 0 && sync > login, qPrintable(routes.join(QLatin1Char(' '))));
             QCOMPARE(routes.constLast(), QStringLiteral("ROUTE /home"));
+            QVERIFY2(app.focusFaults().isEmpty(), qPrintable(app.focusFaults().join(QLatin1Char('\n'))));
             app.stop();
         }
 
@@ -229,6 +232,7 @@ private Q_SLOTS:
                          qPrintable(routes.join(QLatin1Char(' '))));
             QVERIFY(!again.lines().contains(QStringLiteral("PAGE loginScreen")));
             QVERIFY(!again.lines().contains(QStringLiteral("PAGE mediaSyncScreen")));
+            QVERIFY2(again.focusFaults().isEmpty(), qPrintable(again.focusFaults().join(QLatin1Char('\n'))));
             again.stop();
         }
     }
