@@ -118,8 +118,6 @@ FocusScope {
         bottomPadding: 10
         enabled: bodyLoader.active
         onClicked: toggle()
-        Keys.onReturnPressed: toggle()
-        Keys.onEnterPressed: toggle()
 
         function toggle() {
             if (screen.guideOpen)

@@ -103,8 +103,6 @@ SettingsPage {
         z: 5
         text: "Add account"
         icon.source: AppIcons.url("add", AppTheme.textOnPrimary, 2, false)
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
         Keys.onUpPressed: (event) => {
             const last = rows.itemAt(rows.count - 1)
             if (last)
@@ -148,8 +146,6 @@ SettingsPage {
                     variant: "text"
                     text: "Cancel"
                     KeyNavigation.right: removeConfirm
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
                     onClicked: removeDialog.close()
                 }
 
@@ -158,8 +154,6 @@ SettingsPage {
                     objectName: "removeConfirm"
                     text: "Remove"
                     KeyNavigation.left: removeCancel
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
                     onClicked: {
                         const id = removeDialog.profileId
                         removeDialog.returnFocusTo = null

@@ -124,8 +124,6 @@ FocusScope {
             text: "Skip for now"
             focus: true
             onClicked: screen.proceed()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
         }
     }
 }

@@ -144,8 +144,6 @@ FocusScope {
                 objectName: "playButton"
                 text: screen.playLabel
                 icon.source: AppIcons.url("play", AppTheme.textOnPrimary, 2)
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: screen.handlePlayPressed()
             }
 
@@ -156,8 +154,6 @@ FocusScope {
                 variant: "outlined"
                 text: "Trailer"
                 icon.source: AppIcons.url("video", AppTheme.text, 2)
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: VodActions.openTrailer(screen.trailer)
             }
 

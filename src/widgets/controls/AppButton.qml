@@ -2,7 +2,8 @@ import Telvora
 import QtQuick
 import QtQuick.Controls.Basic
 
-// The three button looks of the theme: "primary" (filled), "outlined" and "text".
+// The three button looks of the theme: "primary" (filled), "outlined" and "text". The activate
+// keys press it once (ActivateKeys); Space keeps the Button's own press and release.
 Button {
     id: control
 
@@ -30,6 +31,21 @@ Button {
     icon.color: foregroundColor
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
+
+    // What a click does, for the keys that the Button itself leaves.
+    function activate() {
+        if (checkable)
+            toggle()
+        clicked()
+    }
+
+    Keys.onPressed: (event) => {
+        if (!ActivateKeys.isActivateKeyWithoutSpace(event.key))
+            return
+        event.accepted = true
+        if (!event.isAutoRepeat && control.enabled)
+            control.activate()
+    }
 
     HoverHandler {
         cursorShape: control.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor

@@ -15,9 +15,10 @@ CheckBox {
     padding: 8
 
     Keys.onPressed: (event) => {
-        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)
-                && !event.isAutoRepeat) {
-            event.accepted = true
+        if (!ActivateKeys.isActivateKeyWithoutSpace(event.key))
+            return
+        event.accepted = true
+        if (!event.isAutoRepeat && control.enabled) {
             control.toggle()
             control.toggled()
         }

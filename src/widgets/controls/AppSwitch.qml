@@ -3,8 +3,21 @@ import QtQuick
 import QtQuick.Controls.Basic
 
 // Thumb accent when on, muted when off; track primary at 50 % when on, raised surface when off.
+// The activate keys flip it once (Space by the Switch itself).
 Switch {
     id: control
+
+    Keys.onPressed: (event) => {
+        if (!ActivateKeys.isActivateKeyWithoutSpace(event.key))
+            return
+        event.accepted = true
+        if (!event.isAutoRepeat && control.enabled) {
+            if (control.checkable)
+                control.toggle()
+            control.toggled()
+            control.clicked()
+        }
+    }
 
     font: AppTextStyles.bodyLarge
     hoverEnabled: true

@@ -44,8 +44,6 @@ AppDialog {
                 variant: "text"
                 text: "Start Over"
                 KeyNavigation.right: resumeButton
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: {
                     dialog.close()
                     dialog.startOverChosen()
@@ -58,8 +56,6 @@ AppDialog {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Resume"
                 KeyNavigation.left: startOverButton
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: {
                     dialog.close()
                     dialog.resumeChosen()
