@@ -58,6 +58,20 @@ void failRunningTest(const QString &message)
         qFatal("%s (and no running test case to fail)", qPrintable(message));
 }
 
+// `FocusCheck` (import TelvoraTest): the watcher's answer for a test that asks at a point of its
+// own, after letting events settle.
+class FocusCheck : public QObject {
+    Q_OBJECT
+
+public:
+    // Empty when focus rests on a shown, reachable item of the window that holds `anyItem`.
+    Q_INVOKABLE QString settledProblem(QQuickItem *anyItem) const
+    {
+        return anyItem ? FocusWatcher::settledProblem(anyItem->window()) : QStringLiteral("no item");
+    }
+    Q_INVOKABLE QString describe(QQuickItem *item) const { return FocusWatcher::describe(item); }
+};
+
 } // namespace
 
 class Setup : public QObject {
@@ -84,6 +98,8 @@ public Q_SLOTS:
         qmlRegisterSingletonInstance("TelvoraTest", 1, 0, "DemoServer", m_demo.get());
         m_focus = std::make_unique<FocusWatcher>(failRunningTest);
         m_focus->watchAllWindows();
+        m_focusCheck = std::make_unique<FocusCheck>();
+        qmlRegisterSingletonInstance("TelvoraTest", 1, 0, "FocusCheck", m_focusCheck.get());
     }
 
     // The module's QML files are resources under qrc:/Telvora.
@@ -91,6 +107,7 @@ public Q_SLOTS:
 
     void cleanupTestCase()
     {
+        m_focusCheck.reset();
         m_focus.reset();
         m_panel.reset();
         m_container.reset();
@@ -106,6 +123,7 @@ private:
     std::unique_ptr<QmlTestPanel> m_panel;
     std::unique_ptr<QmlDemoServer> m_demo;
     std::unique_ptr<FocusWatcher> m_focus;
+    std::unique_ptr<FocusCheck> m_focusCheck;
 };
 
 int main(int argc, char **argv)

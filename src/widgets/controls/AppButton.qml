@@ -11,6 +11,8 @@ Button {
     readonly property bool isPrimary: variant === "primary"
     readonly property bool isOutlined: variant === "outlined"
     readonly property bool isText: variant === "text"
+    // The ring shows wherever focus is, however it came (a key, a screen handing it back).
+    readonly property bool focusShown: activeFocus
 
     readonly property color foregroundColor: {
         if (!enabled)
@@ -86,12 +88,12 @@ Button {
             }
             if (control.down)
                 return Qt.rgba(1, 1, 1, 0.10)
-            if (control.hovered || control.visualFocus)
+            if (control.hovered || control.focusShown)
                 return Qt.rgba(1, 1, 1, 0.05)
             return "transparent"
         }
-        border.width: control.isOutlined ? 1 : (control.visualFocus ? 2 : 0)
-        border.color: control.isOutlined && !control.visualFocus ? AppTheme.outline : AppTheme.accent
+        border.width: control.focusShown ? 2 : (control.isOutlined ? 1 : 0)
+        border.color: control.focusShown ? AppTheme.accent : AppTheme.outline
 
         Behavior on color { ColorAnimation { duration: 140 } }
     }

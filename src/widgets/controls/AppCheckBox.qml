@@ -30,8 +30,8 @@ CheckBox {
 
     background: Rectangle {
         radius: 8
-        color: control.visualFocus ? AppTheme.highlight : (control.hovered ? Qt.rgba(1, 1, 1, 0.04) : "transparent")
-        border.width: control.visualFocus ? 2 : 0
+        color: control.activeFocus ? AppTheme.highlight : (control.hovered ? Qt.rgba(1, 1, 1, 0.04) : "transparent")
+        border.width: control.activeFocus ? 2 : 0
         border.color: AppTheme.accent
     }
 

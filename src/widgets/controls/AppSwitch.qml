@@ -31,7 +31,7 @@ Switch {
         radius: height / 2
         color: control.checked ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.5)
                                : AppTheme.raisedSurface
-        border.width: control.visualFocus ? 2 : 0
+        border.width: control.activeFocus ? 2 : 0
         border.color: AppTheme.accent
 
         Rectangle {

@@ -1,0 +1,187 @@
+import Telvora
+import QtQuick
+import QtTest
+import TelvoraTest
+
+// Focus inside the real navigator and router: the details screens hand focus to the player and
+// take it back on the control that opened it, and a failed or empty details screen focuses what
+// it shows. Every step ends with focus on a shown item of the top page (FocusCheck). The
+// functions run in order: the first signs in.
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    AppNavigator {
+        id: navigator
+        anchors.fill: parent
+        focus: true
+    }
+
+    TestCase {
+        id: test
+        name: "FocusPaths"
+        when: windowShown
+
+        property int run: 0
+
+        function focused() {
+            return root.Window.activeFocusItem
+        }
+
+        function inside(item, ancestor) {
+            for (let at = item; at; at = at.parent) {
+                if (at === ancestor)
+                    return true
+            }
+            return false
+        }
+
+        function settled() {
+            compare(FocusCheck.settledProblem(root), "")
+        }
+
+        function waitForPage(name) {
+            tryVerify(function () { return navigator.currentPage && navigator.currentPage.objectName === name }, 10000,
+                      "the page on top is " + name)
+            return navigator.currentPage
+        }
+
+        function waitForPlayer(location) {
+            tryCompare(Router, "location", location, 5000)
+            tryVerify(function () { return navigator.currentPage && navigator.currentPage.objectName === "playerScreen" },
+                      5000, "the player is on top")
+            return navigator.currentPage
+        }
+
+        function saveProgress(key, seconds) {
+            TestPanel.saveProgress({ key: key, kind: key.indexOf("vod:") === 0 ? "vod" : "series", title: "Saved",
+                                     playbackId: key, positionSeconds: seconds, durationSeconds: 7200,
+                                     updatedAt: new Date() })
+        }
+
+        function cleanup() {
+            TestPanel.resetAnswers()
+            while (!navigator.currentPage || navigator.currentPage.objectName !== "homeShell"
+                   || Router.location !== "/home") {
+                if (!Router.pop())
+                    Router.go("/home")
+                wait(50)
+            }
+        }
+
+        function test_00_signIn() {
+            ActiveSourceState.requestLoginXtream("Focus", "pass", TestPanel.url, "user")
+            tryCompare(Router, "location", "/home", 20000)
+            tryVerify(function () { return navigator.currentPage && navigator.currentPage.objectName === "homeShell" },
+                      10000)
+        }
+
+        function test_01_movieToPlayerAndBack_data() {
+            return [
+                { tag: "play from the start", saved: 0, keys: [], label: "Play" },
+                { tag: "resume", saved: 14, keys: [Qt.Key_Return], label: "Resume · 0:14" },
+                { tag: "start over", saved: 14, keys: [Qt.Key_Left, Qt.Key_Return], label: "Resume · 0:14" }
+            ]
+        }
+        function test_01_movieToPlayerAndBack(data) {
+            const id = String(500 + test.run++)
+            TestPanel.setAnswer("get_vod_info", JSON.stringify({ info: { name: "Film " + id, plot: "p" },
+                                                                 movie_data: { stream_id: Number(id) } }))
+            if (data.saved > 0)
+                saveProgress("vod:" + id, data.saved)
+            Router.go("/vod")
+            Router.push("/vod-details", { streamId: id, name: "Film " + id, posterUrl: "", categoryId: "7",
+                                          containerExtension: "mkv", rating: 0 })
+            const details = waitForPage("vodDetailsScreen")
+            tryVerify(function () { return details.playButton.activeFocus }, 5000, "Play takes focus")
+            settled()
+            compare(details.playButton.text, data.label)
+
+            keyClick(Qt.Key_Return)
+            if (data.saved > 0) {
+                tryCompare(details.resumeDialog, "opened", true, 5000)
+                for (const key of data.keys)
+                    keyClick(key)
+            }
+            const player = waitForPlayer("/player/vod")
+            // The dialog has faded and the page animation ended: the player keeps the keys.
+            settled()
+            verify(inside(focused(), player), "focus is the player's, not " + FocusCheck.describe(focused()))
+
+            keyClick(Qt.Key_Escape)
+            tryCompare(Router, "location", "/vod-details", 10000)
+            settled()
+            compare(focused(), details.playButton, "back on the play button, not " + FocusCheck.describe(focused()))
+            compare(details.playButton.background.border.color, AppTheme.accent, "with its focus ring")
+            compare(details.playButton.background.border.width, 2)
+            // Enter works at once: the dialog (or the player) comes again.
+            keyClick(Qt.Key_Return)
+            if (data.saved > 0)
+                tryCompare(details.resumeDialog, "opened", true, 5000)
+            else
+                waitForPlayer("/player/vod")
+        }
+
+        function test_02_episodeToPlayerAndBack() {
+            TestPanel.setAnswer("get_series_info", JSON.stringify({
+                info: { name: "Show" }, seasons: [{ season_number: 1, name: "Season 1" }],
+                episodes: { "1": [{ id: "701", title: "Pilot", episode_num: 1, container_extension: "mkv" },
+                                  { id: "702", title: "Two", episode_num: 2, container_extension: "mkv" }] }
+            }))
+            saveProgress("series:70:702", 30)
+            Router.go("/series")
+            Router.push("/series-details", { seriesId: "70", name: "Show", coverUrl: "", categoryId: "7", rating: 0 })
+            const details = waitForPage("seriesDetailsScreen")
+            tryCompare(details.episodeRepeater, "count", 2, 5000)
+            settled()
+            const tile = details.episodeRepeater.itemAt(1)
+            tile.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryCompare(details.resumeDialog, "opened", true, 5000)
+            keyClick(Qt.Key_Return)
+            const player = waitForPlayer("/player/series")
+            settled()
+            verify(inside(focused(), player), "focus is the player's, not " + FocusCheck.describe(focused()))
+
+            keyClick(Qt.Key_Escape)
+            tryCompare(Router, "location", "/series-details", 10000)
+            settled()
+            compare(focused(), tile, "back on the episode, not " + FocusCheck.describe(focused()))
+        }
+
+        function test_03_failedMovieFocusesTryAgain() {
+            TestPanel.failAction("get_vod_info", 500)
+            Router.go("/vod")
+            Router.push("/vod-details", { streamId: "880", name: "Broken", posterUrl: "", categoryId: "7",
+                                          containerExtension: "mkv", rating: 0 })
+            const details = waitForPage("vodDetailsScreen")
+            tryCompare(details, "failed", true, 10000)
+            settled()
+            const retry = findChild(details, "detailsError").retryButton
+            compare(focused(), retry, "on \"Try again\", not " + FocusCheck.describe(focused()))
+            compare(retry.text, "Try again")
+            // It hides while the details load again; focus goes on to Play.
+            TestPanel.resetAnswers()
+            TestPanel.setAnswer("get_vod_info", JSON.stringify({ info: { name: "Mended" }, movie_data: { stream_id: 880 } }))
+            keyClick(Qt.Key_Return)
+            tryCompare(details, "failed", false, 10000)
+            settled()
+            compare(focused(), details.playButton, "on Play, not " + FocusCheck.describe(focused()))
+        }
+
+        function test_04_seriesWithoutEpisodesFocusesBack() {
+            TestPanel.setAnswer("get_series_info", JSON.stringify({ info: { name: "Empty" }, episodes: {} }))
+            Router.go("/series")
+            Router.push("/series-details", { seriesId: "71", name: "Empty", coverUrl: "", categoryId: "7", rating: 0 })
+            const details = waitForPage("seriesDetailsScreen")
+            tryCompare(details, "noEpisodes", true, 10000)
+            settled()
+            compare(focused().objectName, "noEpisodesBackButton", "not " + FocusCheck.describe(focused()))
+            const favorites = FavoritesState.count
+            keyClick(Qt.Key_Return)
+            tryCompare(Router, "location", "/series", 5000)
+            compare(FavoritesState.count, favorites, "Enter toggled no favorite")
+        }
+    }
+}
