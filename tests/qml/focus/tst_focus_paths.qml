@@ -47,6 +47,16 @@ Item {
             return navigator.currentPage
         }
 
+        // A page of the Settings section, on top of its stack.
+        function waitForSettingsPage(name) {
+            tryVerify(function () {
+                const shell = navigator.currentPage
+                const page = shell && shell.objectName === "homeShell" ? shell.currentSectionPage() : null
+                return page && page.objectName === name && page.parent && !page.parent.busy
+            }, 10000, "the settings page " + name)
+            return navigator.currentPage.currentSectionPage()
+        }
+
         function waitForPlayer(location) {
             tryCompare(Router, "location", location, 5000)
             tryVerify(function () { return navigator.currentPage && navigator.currentPage.objectName === "playerScreen" },
@@ -182,6 +192,37 @@ Item {
             keyClick(Qt.Key_Return)
             tryCompare(Router, "location", "/series", 5000)
             compare(FavoritesState.count, favorites, "Enter toggled no favorite")
+        }
+
+        function typeText(text) {
+            for (const ch of text)
+                keyClick(ch)
+        }
+
+        function test_05_parentalPromptKeepsFocusOverTheSlideIn() {
+            ParentalControlState.requestSetPin("1234")
+            tryVerify(function () { return ParentalControlState.enabled && ParentalControlState.hasPin }, 10000)
+            Router.go("/settings")
+            waitForSettingsPage("settingsScreen")
+            Router.push("/settings/parental")
+            const screen = waitForSettingsPage("parentalControlScreen")
+            tryCompare(screen.enterPinDialog, "opened", true, 5000)
+            // The page has slid in under the prompt: the field still has the keys.
+            settled()
+            const field = findChild(screen.enterPinDialog.contentItem, "pinField")
+            compare(focused(), field, "the PIN field, not " + FocusCheck.describe(focused()))
+            // An Enter too early does nothing (no PIN yet), and queues nothing behind the prompt.
+            keyClick(Qt.Key_Return)
+            verify(screen.enterPinDialog.opened)
+            typeText("1234")
+            keyClick(Qt.Key_Return)
+            tryCompare(screen.enterPinDialog, "visible", false, 10000)
+            verify(screen.unlocked)
+            verify(ParentalControlState.enabled, "still on")
+            verify(ParentalControlState.hasPin, "the PIN is kept")
+            settled()
+            ParentalControlState.requestDisable()
+            tryCompare(ParentalControlState, "enabled", false, 10000)
         }
     }
 }

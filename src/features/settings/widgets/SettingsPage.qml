@@ -1,6 +1,7 @@
 import Telvora
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 
 // The frame of every settings page: the top bar (Back to Home on the hub, Back on the pages
 // above it, the title, optional buttons at its end) over a scrolling column. Up and Down step
@@ -27,7 +28,20 @@ FocusScope {
         return item !== null && item.visible && item.enabled && page._inside(item)
     }
 
+    // A dialog (or any popup) that holds focus keeps it: the page's slide-in ends after a
+    // dialog it opened at once has taken focus.
+    function _popupHoldsFocus() {
+        const overlay = T.Overlay.overlay
+        for (let p = page.Window.activeFocusItem; p; p = p.parent) {
+            if (p === overlay)
+                return true
+        }
+        return false
+    }
+
     function focusInitial() {
+        if (page._popupHoldsFocus())
+            return
         if (page._lastFocused && page._usable(page._lastFocused))
             page._lastFocused.forceActiveFocus(Qt.TabFocusReason)
         else if (page.initialFocus && page.initialFocus.visible && page.initialFocus.enabled)
