@@ -224,5 +224,64 @@ Item {
             ParentalControlState.requestDisable()
             tryCompare(ParentalControlState, "enabled", false, 10000)
         }
+
+        function signInAs(name) {
+            ActiveSourceState.requestLoginXtream(name, "pass", TestPanel.url, "user")
+            tryVerify(function () { return ActiveSourceState.profile.name === name && !ActiveSourceState.loading }, 20000)
+            tryVerify(function () {
+                return Router.location === "/home" && navigator.currentPage
+                       && navigator.currentPage.objectName === "homeShell" && !JustSignedInState.value
+            }, 20000, "home after signing in as " + name)
+        }
+
+        function rowWhere(screen, test) {
+            for (let i = 0; i < screen.rowCount; ++i) {
+                const row = screen.rowAt(i)
+                if (row && test(row))
+                    return row
+            }
+            return null
+        }
+
+        function test_06_savedAccountsAfterRemoveAndEdit() {
+            signInAs("Second")
+            signInAs("Third")
+            Router.go("/settings")
+            waitForSettingsPage("settingsScreen")
+            Router.push("/settings/profiles")
+            const screen = waitForSettingsPage("profilesSettingsScreen")
+            tryVerify(function () { return screen.rowCount >= 3 }, 5000)
+            settled()
+            // Newest first: Third (active), Second, Focus. Remove Second by keyboard.
+            const second = rowWhere(screen, row => row.profileName === "Second")
+            compare(second.index, 1)
+            second.removeButton.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryCompare(screen.removeDialog, "opened", true, 5000)
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Return)
+            tryVerify(function () { return screen.rowCount === 2 }, 10000)
+            settled()
+            // Its neighbour, the row that took its place.
+            const neighbour = screen.rowAt(1)
+            compare(neighbour.profileName, "Focus")
+            compare(focused(), neighbour.card, "on the next row, not " + FocusCheck.describe(focused()))
+
+            // Edit the last row and save: focus comes back to that row, not the first.
+            neighbour.editButton.forceActiveFocus(Qt.TabFocusReason)
+            const editedId = neighbour.profileId
+            keyClick(Qt.Key_Return)
+            const form = waitForSettingsPage("loginScreen")
+            const name = findChild(form, "xtreamName")
+            tryVerify(function () { return findChild(form, "xtreamPassword").text === "pass" }, 10000)
+            name.text = "Renamed"
+            findChild(form, "xtreamPassword").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            const back = waitForSettingsPage("profilesSettingsScreen")
+            const edited = () => rowWhere(back, row => row.profileId === editedId)
+            tryVerify(function () { return edited() && edited().profileName === "Renamed" }, 10000)
+            settled()
+            compare(focused(), edited().editButton, "on the edited row, not " + FocusCheck.describe(focused()))
+        }
     }
 }

@@ -21,6 +21,8 @@ FocusScope {
     readonly property alias contentColumn: column
     readonly property real contentWidth: column.width
 
+    // A page whose list a refresh rebuilds says where focus goes back to (function -> Item).
+    property var focusTarget: null
     // The control that had focus when the page was left for one pushed above it.
     property Item _lastFocused: null
 
@@ -42,7 +44,10 @@ FocusScope {
     function focusInitial() {
         if (page._popupHoldsFocus())
             return
-        if (page._lastFocused && page._usable(page._lastFocused))
+        const target = typeof page.focusTarget === "function" ? page.focusTarget() : null
+        if (target && page._usable(target))
+            target.forceActiveFocus(Qt.TabFocusReason)
+        else if (page._lastFocused && page._usable(page._lastFocused))
             page._lastFocused.forceActiveFocus(Qt.TabFocusReason)
         else if (page.initialFocus && page.initialFocus.visible && page.initialFocus.enabled)
             page.initialFocus.forceActiveFocus(Qt.TabFocusReason)
