@@ -90,6 +90,11 @@ FocusScope {
         button.forceActiveFocus(Qt.OtherFocusReason)
     }
 
+    function _noteLiveChannel() {
+        if (session.currentChannelId.length > 0)
+            PlayerLauncher.noteLiveChannel(session.currentChannelId, String(session.currentCategoryId || ""))
+    }
+
     // The player's own key handling: play/pause with the controls shown, else the screen.
     function _focusPlayer() {
         if (!session.controlsVisible || !overlay.focusPlayPause())
@@ -129,6 +134,8 @@ FocusScope {
             else
                 screen.forceActiveFocus()
         }
+        // The screen the player returns to puts focus on the channel it ended on.
+        onRequestChanged: screen._noteLiveChannel()
         // The error went (Retry worked): the hidden Retry gives focus back to the player.
         onErrorMessageChanged: {
             if (!hasError && errorView.holdsFocus) {
@@ -228,8 +235,13 @@ FocusScope {
     }
 
     // After the first frame, with the controls shown, play/pause takes focus.
-    Component.onCompleted: Qt.callLater(function () {
+    Component.onCompleted: {
+        screen._noteLiveChannel()
+        Qt.callLater(screen._focusAfterFirstFrame)
+    }
+
+    function _focusAfterFirstFrame() {
         if (!session.closed && session.controlsVisible)
             overlay.focusPlayPause()
-    })
+    }
 }

@@ -79,19 +79,25 @@ FocusScope {
 
     // Back from the player: focus goes back to the episode that opened it.
     property int _returnRow: -1
-    onVisibleChanged: {
-        if (visible && _returnRow >= 0)
-            Qt.callLater(function () {
-                const row = screen._returnRow
-                if (!screen.visible || row < 0)
-                    return
-                screen._returnRow = -1
-                const tile = episodeRepeater.itemAt(row)
-                if (tile && tile.visible)
-                    tile.forceActiveFocus(Qt.TabFocusReason)
-                else
-                    screen.focusFirst()
-            })
+    Connections {
+        target: Router
+        enabled: screen._returnRow >= 0
+        function onNavigated() {
+            if (Router.location.indexOf("/player/") !== 0)
+                Qt.callLater(screen._focusAfterPlayer)
+        }
+    }
+
+    function _focusAfterPlayer() {
+        const row = screen._returnRow
+        if (row < 0)
+            return
+        screen._returnRow = -1
+        const tile = episodeRepeater.itemAt(row)
+        if (tile && tile.visible)
+            tile.forceActiveFocus(Qt.TabFocusReason)
+        else
+            screen.focusFirst()
     }
 
     onWaitingChanged: {

@@ -68,14 +68,20 @@ FocusScope {
 
     // Back from the player: focus goes back to the play button that opened it.
     property bool _playerOpened: false
-    onVisibleChanged: {
-        if (visible && _playerOpened)
-            Qt.callLater(function () {
-                if (!screen.visible || !screen._playerOpened)
-                    return
-                screen._playerOpened = false
-                screen.focusFirst()
-            })
+    Connections {
+        target: Router
+        enabled: screen._playerOpened
+        function onNavigated() {
+            if (Router.location.indexOf("/player/") !== 0)
+                Qt.callLater(screen._focusAfterPlayer)
+        }
+    }
+
+    function _focusAfterPlayer() {
+        if (!screen._playerOpened)
+            return
+        screen._playerOpened = false
+        screen.focusFirst()
     }
 
     onWaitingChanged: {

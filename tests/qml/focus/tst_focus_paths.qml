@@ -283,5 +283,51 @@ Item {
             settled()
             compare(focused(), edited().editButton, "on the edited row, not " + FocusCheck.describe(focused()))
         }
+
+        function test_07_liveTvRailAndTheLastPlayedChannel() {
+            const list = []
+            for (let i = 1; i <= 40; ++i)
+                list.push({ stream_id: 900 + i, name: "Channel " + i, category_id: "5" })
+            TestPanel.setAnswer("get_live_categories", JSON.stringify([{ category_id: "5", category_name: "News" }]))
+            TestPanel.setAnswer("get_live_streams", JSON.stringify(list))
+            // A fresh account, so that its lists are these.
+            signInAs("Live")
+            Router.go("/live")
+            const shell = navigator.currentPage
+            tryVerify(function () {
+                const p = shell.currentSectionPage()
+                return p && p.objectName === "liveTvScreen" && p.channelList && p.channelList.channels.count === 40
+            }, 10000, "Live TV with its 40 channels")
+            const live = shell.currentSectionPage()
+            verify(live.focusSidebar())
+            settled()
+            // Left from the category sidebar reaches the section rail, on the desktop too.
+            keyClick(Qt.Key_Left)
+            settled()
+            compare(focused(), shell.sidebar.itemAt(1), "the Live TV item, not " + FocusCheck.describe(focused()))
+
+            // Into the grid, to the 21st card, and play it.
+            keyClick(Qt.Key_Right)
+            tryVerify(function () { return live.sidebar.activeFocus }, 5000)
+            keyClick(Qt.Key_Right)
+            const grid = live.channelList.grid
+            tryVerify(function () { return grid.activeFocus }, 5000)
+            grid.currentIndex = 20
+            grid.currentItem.card.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            const player = waitForPlayer("/player/live")
+            // Zapping on twice in the player.
+            player.session.nextChannel()
+            player.session.nextChannel()
+            compare(player.session.title, "Channel 23")
+            keyClick(Qt.Key_Escape)
+            tryCompare(Router, "location", "/live", 10000)
+            settled()
+            verify(grid.currentItem && grid.currentItem.card === focused(),
+                   "a channel card has focus, not " + FocusCheck.describe(focused()))
+            compare(grid.currentIndex, 22, "the card of the channel played last")
+            const cell = grid.currentItem
+            verify(cell.y + cell.height > grid.contentY && cell.y < grid.contentY + grid.height, "scrolled into view")
+        }
     }
 }
