@@ -329,5 +329,46 @@ Item {
             const cell = grid.currentItem
             verify(cell.y + cell.height > grid.contentY && cell.y < grid.contentY + grid.height, "scrolled into view")
         }
+
+        // Runs after the Live TV case: the account "Live" has its 40 channels and the panel's
+        // twelve series.
+        function test_08_searchReturnsToTheOpenedResult_data() {
+            return [
+                { tag: "series details", text: "Series 1", row: "seriesRow", rights: 1, location: "/series-details" },
+                { tag: "channel in the player", text: "Channel 2", row: "liveRow", rights: 2, location: "/player/live" }
+            ]
+        }
+        function test_08_searchReturnsToTheOpenedResult(data) {
+            Router.go("/search")
+            const shell = navigator.currentPage
+            tryVerify(function () { const p = shell.currentSectionPage(); return p && p.objectName === "searchScreen" },
+                      10000)
+            const search = shell.currentSectionPage()
+            // Coming back to the section restores where focus was; this case starts at the field.
+            search.focusField()
+            tryVerify(function () { return search.searchBar.field.activeFocus }, 5000, "the field takes focus")
+            search.searchBar.field.text = ""
+            typeText(data.text)
+            const row = search[data.row]
+            tryVerify(function () { return row.visible && row.list.count > data.rights }, 10000, "results for " + data.text)
+            // Down to the row, Right along it, Enter.
+            while (!row.list.activeFocus) {
+                keyClick(Qt.Key_Down)
+                verify(search.activeFocus, "focus stays on the screen")
+            }
+            for (let i = 0; i < data.rights; ++i)
+                keyClick(Qt.Key_Right)
+            const opened = row.list.view.currentItem
+            compare(row.list.currentIndex, data.rights)
+            verify(opened.activeFocus)
+            settled()
+            keyClick(Qt.Key_Return)
+            tryCompare(Router, "location", data.location, 10000)
+            settled()
+            keyClick(Qt.Key_Escape)
+            tryCompare(Router, "location", "/search", 10000)
+            settled()
+            compare(focused(), opened, "back on the result that was opened, not " + FocusCheck.describe(focused()))
+        }
     }
 }
