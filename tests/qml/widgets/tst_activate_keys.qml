@@ -35,6 +35,14 @@ Item {
                 text: "Back"
                 onClicked: root.presses += 1
             }
+            // As a screen that added its own Enter handler has it.
+            AppButton {
+                id: ownHandler
+                text: "Save"
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                onClicked: root.presses += 1
+            }
             AppIconButton {
                 id: iconButton
                 iconName: "search"
@@ -85,6 +93,7 @@ Item {
             switch (name) {
             case "button": return button
             case "outlined": return outlined
+            case "ownHandler": return ownHandler
             case "iconButton": return iconButton
             case "checkBox": return checkBox
             case "switch": return toggleSwitch
@@ -102,7 +111,7 @@ Item {
                 { key: Qt.Key_Space, modifiers: Qt.NoModifier, label: "Space" },
                 { key: Qt.Key_Select, modifiers: Qt.NoModifier, label: "Select" },
             ]
-            const targets = ["button", "outlined", "iconButton", "checkBox", "switch", "card", "roundButton",
+            const targets = ["button", "outlined", "ownHandler", "iconButton", "checkBox", "switch", "card", "roundButton",
                              "errorRetry"]
             const rows = []
             for (const name of targets) {
