@@ -10,9 +10,12 @@
 namespace {
 
 constexpr int kPollMs = 100;
-// Polls and frames a fault must outlast before it counts.
+// Polls and frames a fault must outlast before it counts. A window with nothing to draw renders
+// no frame even when asked: then the fault counts after kIdlePolls polls without one.
 constexpr int kConfirmPolls = 2;
 constexpr quint64 kConfirmFrames = 2;
+constexpr int kIdlePolls = 5;
+constexpr int kIdleFrameWaitMs = 500;
 
 bool isStackView(const QObject *object)
 {
@@ -293,8 +296,8 @@ QString FocusWatcher::settledProblem(QQuickWindow *window, int timeoutMs)
     while (!deadline.hasExpired()) {
         const quint64 start = frames;
         window->update();
-        // A window that draws nothing more (hidden) still gets its answer after the wait.
-        (void)QTest::qWaitFor([&] { return frames >= start + kConfirmFrames; }, 2000);
+        // An idle window draws nothing even when asked: the wait then ends without a frame.
+        (void)QTest::qWaitFor([&] { return frames >= start + kConfirmFrames; }, kIdleFrameWaitMs);
         QTest::qWait(kPollMs);
         bool transitioning = false;
         const QString now = problemWith(window, &transitioning);
@@ -348,7 +351,9 @@ void FocusWatcher::pollWindow(Watched &watched)
         return;
     }
     ++candidate.polls;
-    if (candidate.polls < kConfirmPolls || watched.frames < candidate.frames + kConfirmFrames) {
+    const bool framesSeen = watched.frames >= candidate.frames + kConfirmFrames;
+    const bool idle = watched.frames == candidate.frames && candidate.polls >= kIdlePolls;
+    if (candidate.polls < kConfirmPolls || !(framesSeen || idle)) {
         window->update();
         return;
     }

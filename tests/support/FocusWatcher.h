@@ -19,9 +19,10 @@ class QQuickWindow;
 // top.
 //
 // Settled means: no StackView is in a transition, no popup is opening or closing, and the same
-// item has kept the same fault across two polls with at least two frames drawn in between. A
-// state a focus hand-off passes through on its way (a frame, a queued call) is therefore never
-// reported, however fast or slow the machine: a slower one only takes longer to confirm.
+// item has kept the same fault across two polls with at least two frames drawn in between (or,
+// in a window with nothing to draw, across half a second without a frame). A state a focus
+// hand-off passes through on its way (a frame, a queued call) is therefore never reported,
+// however fast or slow the machine: a slower one only takes longer to confirm.
 class FocusWatcher : public QObject {
     Q_OBJECT
 

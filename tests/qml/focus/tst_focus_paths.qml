@@ -370,5 +370,36 @@ Item {
             settled()
             compare(focused(), opened, "back on the result that was opened, not " + FocusCheck.describe(focused()))
         }
+
+        // Every settings page by keyboard: Down through its controls and Back to the hub, where
+        // focus is on the page's tile again.
+        function test_09_settingsPagesByKeyboard_data() {
+            return ["/settings/profiles", "/settings/parental", "/settings/player", "/settings/backup",
+                    "/settings/about"].map(route => ({ tag: route, route: route }))
+        }
+        function test_09_settingsPagesByKeyboard(data) {
+            Router.go("/settings")
+            const hub = waitForSettingsPage("settingsScreen")
+            const tile = findChild(hub, "settingsTile_" + data.route)
+            verify(tile, data.route)
+            tile.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryCompare(Router, "path", data.route, 5000)
+            tryVerify(function () {
+                const page = navigator.currentPage.currentSectionPage()
+                return page && page !== hub && page.parent && !page.parent.busy
+            }, 10000)
+            const page = navigator.currentPage.currentSectionPage()
+            settled()
+            verify(inside(focused(), page), "focus is on the page, not " + FocusCheck.describe(focused()))
+            for (let i = 0; i < 6; ++i) {
+                keyClick(Qt.Key_Down)
+                settled()
+            }
+            keyClick(Qt.Key_Escape)
+            tryCompare(Router, "path", "/settings", 5000)
+            settled()
+            compare(focused(), tile, "back on the page's tile, not " + FocusCheck.describe(focused()))
+        }
     }
 }
