@@ -133,6 +133,8 @@ FocusScope {
             break
         case Qt.Key_Return:
         case Qt.Key_Enter:
+        case Qt.Key_Space:
+        case Qt.Key_Select:
             if (!event.isAutoRepeat)
                 play()
             break
