@@ -4,6 +4,7 @@
 #include "core/network/ImageNetworkFactory.h"
 #include "core/theme/Typeface.h"
 #include "data/services/StorageService.h"
+#include "support/FocusWatcher.h"
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
@@ -20,6 +21,7 @@ RealAppWindow::RealAppWindow() = default;
 RealAppWindow::~RealAppWindow()
 {
     // The QML goes before the state it shows.
+    m_focus.reset();
     m_engine.reset();
     m_images.reset();
     m_container.reset();
@@ -68,6 +70,13 @@ bool RealAppWindow::start(const QString &homeFolder, const QString &keyringPrefi
         *error = QStringLiteral("the window does not draw with OpenGL");
         return false;
     }
+    m_focus = std::make_unique<FocusWatcher>([](const QString &message) {
+        if (QTest::currentTestFunction())
+            QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+        else
+            qWarning("%s", qPrintable(message));
+    });
+    m_focus->watch(m_window);
     return true;
 }
 
@@ -90,4 +99,9 @@ QQuickItem *RealAppWindow::findVisibleItem(const QString &objectName) const
         pending.append(item->childItems());
     }
     return nullptr;
+}
+
+QString RealAppWindow::settledFocusProblem() const
+{
+    return FocusWatcher::settledProblem(m_window);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 class AppContainer;
+class FocusWatcher;
 class ImageNetworkFactory;
 class QQmlApplicationEngine;
 class QQuickItem;
@@ -13,7 +14,8 @@ class StorageService;
 
 // The real program's container and QML window (TelvoraApp.qml, OpenGL, the bundled typeface),
 // with its store in a folder of the caller's and its passwords under a keyring service name of
-// its own, for end-to-end tests and UI benchmarks. Needs an X server and a Secret Service.
+// its own, for end-to-end tests and UI benchmarks. Needs an X server and a Secret Service. Its
+// focus watcher fails the running test when focus settles on a hidden or covered item.
 class RealAppWindow {
 public:
     RealAppWindow();
@@ -31,11 +33,14 @@ public:
     // The first visible item of that name in the window's item tree (pages a stack or a loader
     // made are not the window's QObject children).
     QQuickItem *findVisibleItem(const QString &objectName) const;
+    // Lets events settle, then says what is wrong with where focus rests (empty: nothing).
+    QString settledFocusProblem() const;
 
 private:
     std::unique_ptr<StorageService> m_storage;
     std::unique_ptr<AppContainer> m_container;
     std::unique_ptr<ImageNetworkFactory> m_images;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<FocusWatcher> m_focus;
     QQuickWindow *m_window = nullptr;
 };

@@ -173,9 +173,10 @@ FocusScope {
         anchors.left: divider.right
         anchors.right: parent.right
 
-        // A remote moves left through the content; at its left edge, onto the sidebar.
+        // A remote moves left through the content; at its left edge, onto the sidebar. On every
+        // form factor: a desktop is driven by a remote too.
         Keys.onPressed: (event) => {
-            if (!shell.tv || event.key !== Qt.Key_Left || event.isAutoRepeat || !shell.sidebar)
+            if (event.key !== Qt.Key_Left || event.isAutoRepeat || !shell.sidebar)
                 return
             const target = shell._leftOf(shell.Window.activeFocusItem)
             if (target)

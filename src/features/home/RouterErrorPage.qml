@@ -53,8 +53,6 @@ FocusScope {
             text: "Go to home"
             focus: true
             onClicked: Router.go("/home")
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
         }
     }
 }

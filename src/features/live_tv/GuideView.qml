@@ -165,6 +165,8 @@ FocusScope {
             break
         case Qt.Key_Return:
         case Qt.Key_Enter:
+        case Qt.Key_Space:
+        case Qt.Key_Select:
             if (!event.isAutoRepeat)
                 play()
             break

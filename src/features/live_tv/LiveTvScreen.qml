@@ -52,6 +52,32 @@ FocusScope {
         return focusSidebar()
     }
 
+    // Back from the player: focus on the card of the channel it showed last (after zapping,
+    // perhaps in another category), scrolled into view.
+    property bool _playerOpened: false
+    Connections {
+        target: Router
+        enabled: screen._playerOpened
+        function onNavigated() {
+            if (Router.location.indexOf("/player/") !== 0)
+                Qt.callLater(screen._focusLastPlayed)
+        }
+    }
+
+    function _focusLastPlayed() {
+        if (!screen._playerOpened)
+            return
+        screen._playerOpened = false
+        const id = PlayerLauncher.lastLiveChannelId
+        if (id.length === 0 || screen.guideOpen || !screen.channelList)
+            return
+        const category = PlayerLauncher.lastLiveCategoryId
+        if (category.length > 0 && category !== screen.selectedId
+                && screen.visibleCategories.some(c => c.id === category))
+            screen.chosenCategoryId = category
+        screen.channelList.focusChannel(id)
+    }
+
     Component.onCompleted: {
         screen._profileId = ActiveSourceState.profile.id || ""
         screen._takeGuideRequest()
@@ -225,8 +251,6 @@ FocusScope {
         bottomPadding: 10
         enabled: bodyLoader.active
         onClicked: toggle()
-        Keys.onReturnPressed: toggle()
-        Keys.onEnterPressed: toggle()
 
         function toggle() {
             if (screen.guideOpen)
@@ -336,6 +360,7 @@ FocusScope {
                     anchors.left: divider.right
                     anchors.right: parent.right
                     categoryId: screen.selectedId
+                    onPlayed: screen._playerOpened = true
                     onLeftRequested: screen.focusSidebar()
                     onBackRequested: screen.focusSidebar()
                 }

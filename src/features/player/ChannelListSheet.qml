@@ -78,7 +78,8 @@ Popup {
             focus: ListView.isCurrentItem
 
             Keys.onPressed: (event) => {
-                if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) {
+                // The sheet holds the keys while open, so Space chooses here too.
+                if (ActivateKeys.isActivateKey(event.key)) {
                     event.accepted = true
                     if (!event.isAutoRepeat)
                         sheet.choose(row.index)

@@ -8,6 +8,8 @@ FocusScope {
     id: switcher
 
     objectName: "channelSwitcher"
+    // A layer over everything below it: while shown, focus belongs inside it.
+    readonly property bool modalLayer: true
 
     // The playing channel's category (undefined without a channel) and id.
     property var initialCategoryId: undefined

@@ -127,7 +127,7 @@ FocusScope {
                 activeFocusOnTab: true
 
                 Keys.onPressed: (event) => {
-                    if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) {
+                    if (ActivateKeys.isActivateKeyWithoutSpace(event.key)) {
                         event.accepted = true
                         if (!event.isAutoRepeat)
                             bar.nextEpisodeClicked()

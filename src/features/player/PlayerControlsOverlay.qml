@@ -19,6 +19,8 @@ FocusScope {
     property bool focusHeldElsewhere: false
     // Play/pause is to take focus once the centre row is back.
     property bool _playFocusPending: false
+    // The centre control that had focus when the row went for buffering.
+    property Item _centreFocus: null
 
     signal backRequested()
     signal tracksRequested()
@@ -38,20 +40,31 @@ FocusScope {
         if (!overlay.enabled || overlay.focusHeldElsewhere)
             return false
         if (centre.shown) {
-            playPause.forceActiveFocus(Qt.OtherFocusReason)
+            const back = overlay._centreFocus && overlay._centreFocus.visible ? overlay._centreFocus : playPause
+            overlay._centreFocus = null
+            back.forceActiveFocus(Qt.OtherFocusReason)
             overlay._playFocusPending = false
         } else {
-            overlay.forceActiveFocus(Qt.OtherFocusReason)
+            overlay._holdFocusUnseen()
             overlay._playFocusPending = true
         }
         return true
+    }
+
+    // Focus on the overlay itself, none of its controls (a scope would hand it back to the
+    // control that had it last).
+    function _holdFocusUnseen() {
+        for (const c of allControls()) {
+            if (c.focus)
+                c.focus = false
+        }
+        overlay.forceActiveFocus(Qt.OtherFocusReason)
     }
 
     // Moves focus from the focused control to the nearest one in the key's direction; false
     // when no control has focus or none lies that way.
     function moveFocus(key) {
         const controls = focusableControls()
-        // Play/pause keeps its focus while the centre row is unseen (a stream that stalls).
         const current = allControls().find(c => c.activeFocus)
         if (!current)
             return false
@@ -143,7 +156,9 @@ FocusScope {
 
         anchors.centerIn: parent
         spacing: 28
-        // Kept while loading, only unseen, so that play/pause keeps its focus across a zap.
+        // Kept while loading, only unseen, so that the layout stays; its buttons hand their focus
+        // to the overlay meanwhile (nothing unseen holds focus, and Enter presses nothing) and
+        // take it back when the row returns, so focus stays on play/pause across a zap.
         opacity: shown ? 1 : 0
 
         PlayerRoundButton {
@@ -182,7 +197,16 @@ FocusScope {
         }
 
         onShownChanged: {
-            if (shown && overlay._playFocusPending && overlay.enabled && overlay.activeFocus && !overlay.focusHeldElsewhere)
+            if (!shown) {
+                const held = centre.controls.find(c => c.activeFocus)
+                if (held) {
+                    overlay._centreFocus = held
+                    overlay._playFocusPending = true
+                    overlay._holdFocusUnseen()
+                }
+                return
+            }
+            if (overlay._playFocusPending && overlay.enabled && overlay.activeFocus && !overlay.focusHeldElsewhere)
                 overlay.focusPlayPause()
         }
     }

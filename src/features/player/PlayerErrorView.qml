@@ -2,12 +2,31 @@ import Telvora
 import QtQuick
 
 // What replaces the controls when playback failed: the message with "Back" and "Retry". Once
-// shown, "Retry" takes focus so that a remote user can try again at once.
+// shown, "Retry" takes focus so that a remote user can try again at once, unless a sheet or the
+// switcher above holds it (`mayTakeFocus`): then when that closes.
 Rectangle {
     id: errorView
 
     property string message: ""
+    property bool mayTakeFocus: true
     readonly property alias retryButton: retry
+    // A layer over everything below it: while shown, focus belongs inside it.
+    readonly property bool modalLayer: true
+
+    // One of its two buttons has focus.
+    readonly property bool holdsFocus: back.activeFocus || retry.activeFocus
+
+    // Once hidden: neither button keeps the focus for the screen to hand back later.
+    function releaseFocus() {
+        back.focus = false
+        retry.focus = false
+    }
+
+    // Called when what lay above it has closed.
+    function takeFocus() {
+        if (errorView.visible && errorView.Window.window)
+            retry.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     signal backClicked()
     signal retryClicked()
@@ -73,8 +92,8 @@ Rectangle {
         id: focusAfterFrame
         interval: 0
         onTriggered: {
-            if (errorView.visible && errorView.Window.window)
-                retry.forceActiveFocus()
+            if (errorView.mayTakeFocus)
+                errorView.takeFocus()
         }
     }
 }

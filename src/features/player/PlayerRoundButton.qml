@@ -2,8 +2,8 @@ import Telvora
 import QtQuick
 
 // A round icon button of the player's controls: the white icon with 10 pixels around it, a
-// faint white plate when primary (or while focused), an accent ring while focused. Enter,
-// Return and Select press it; Space is left to the player (play/pause).
+// faint white plate when primary (or while focused), an accent ring while focused. The activate
+// keys but Space press it (Space is the player's play/pause, ActivateKeys).
 Item {
     id: button
 
@@ -28,9 +28,9 @@ Item {
     Accessible.name: toolTipText
 
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) {
+        if (ActivateKeys.isActivateKeyWithoutSpace(event.key)) {
             event.accepted = true
-            if (!event.isAutoRepeat)
+            if (!event.isAutoRepeat && button.shown)
                 button.clicked()
         }
     }

@@ -83,18 +83,40 @@ FocusScope {
             screen.forceActiveFocus()
     }
 
-    // A sheet closed: focus back to the button that opened it, with the controls shown.
+    // A sheet, the switcher or the error view is open over the controls.
+    readonly property bool _layerOpen: trackSheet.visible || channelSheet.visible || session.switcherOpen
+
+    // A sheet closed: focus back to the button that opened it, with the controls shown; to the
+    // error view when an error came meanwhile.
     function _returnFocusTo(button) {
-        if (session.switcherOpen || session.hasError)
+        if (session.switcherOpen)
             return
+        if (session.hasError) {
+            errorView.takeFocus()
+            return
+        }
         if (!session.controlsVisible)
             session.toggleControls()
         button.forceActiveFocus(Qt.OtherFocusReason)
     }
 
+    function _noteLiveChannel() {
+        if (session.currentChannelId.length > 0)
+            PlayerLauncher.noteLiveChannel(session.currentChannelId, String(session.currentCategoryId || ""))
+    }
+
+    // The player's own key handling: play/pause with the controls shown, else the screen.
+    function _focusPlayer() {
+        if (!session.controlsVisible || !overlay.focusPlayPause())
+            screen.forceActiveFocus()
+    }
+
     focus: true
 
     Keys.onPressed: (event) => {
+        // With the error shown the keys are its two buttons' (Escape still leaves).
+        if (session.hasError && !session.switcherOpen)
+            return
         if (screen._handleKeyEvent(event))
             event.accepted = true
         else if (session.controlsVisible && !session.switcherOpen && !session.hasError)
@@ -153,10 +175,21 @@ FocusScope {
         onSwitcherOpenChanged: {
             if (switcherOpen)
                 return
-            if (controlsVisible)
+            if (hasError)
+                errorView.takeFocus()
+            else if (controlsVisible)
                 overlay.focusPlayPause()
             else
                 screen.forceActiveFocus()
+        }
+        // The screen the player returns to puts focus on the channel it ended on.
+        onRequestChanged: screen._noteLiveChannel()
+        // The error went (Retry worked): the hidden Retry gives focus back to the player.
+        onErrorMessageChanged: {
+            if (!hasError && errorView.holdsFocus) {
+                errorView.releaseFocus()
+                screen._focusPlayer()
+            }
         }
     }
 
@@ -216,6 +249,8 @@ FocusScope {
         objectName: "playerErrorView"
         anchors.fill: parent
         visible: session.hasError
+        // A sheet or the switcher above keeps the focus until it closes.
+        mayTakeFocus: !screen._layerOpen
         message: session.errorMessage
         onBackClicked: session.exitPlayer()
         onRetryClicked: session.retry()
@@ -254,8 +289,13 @@ FocusScope {
     }
 
     // After the first frame, with the controls shown, play/pause takes focus.
-    Component.onCompleted: Qt.callLater(function () {
+    Component.onCompleted: {
+        screen._noteLiveChannel()
+        Qt.callLater(screen._focusAfterFirstFrame)
+    }
+
+    function _focusAfterFirstFrame() {
         if (!session.closed && session.controlsVisible)
             overlay.focusPlayPause()
-    })
+    }
 }

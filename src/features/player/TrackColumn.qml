@@ -91,8 +91,7 @@ FocusScope {
             focus: ListView.isCurrentItem
 
             Keys.onPressed: (event) => {
-                if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select
-                        || event.key === Qt.Key_Space) {
+                if (ActivateKeys.isActivateKey(event.key)) {
                     event.accepted = true
                     if (!event.isAutoRepeat)
                         column.chosen(tile.trackId)

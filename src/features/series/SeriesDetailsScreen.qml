@@ -61,14 +61,43 @@ FocusScope {
         resumeDialog.open()
     }
 
-    // Focus starts on the chosen season, else on the favorite button.
+    // Focus starts on the chosen season; without episodes on the empty state's Back.
     function focusFirst() {
-        if (screen.failed || screen.waiting)
+        if (screen.waiting)
             return
-        if (screen.seasons.length > 0)
+        if (screen.failed) {
+            seriesError.retryButton.forceActiveFocus(Qt.TabFocusReason)
+        } else if (screen.noEpisodes) {
+            if (noEpisodesLoader.item)
+                noEpisodesLoader.item.backButton.forceActiveFocus(Qt.TabFocusReason)
+        } else if (screen.seasons.length > 0) {
             selector.focusChosen()
-        else
+        } else {
             favoriteButton.forceActiveFocus(Qt.TabFocusReason)
+        }
+    }
+
+    // Back from the player: focus goes back to the episode that opened it.
+    property int _returnRow: -1
+    Connections {
+        target: Router
+        enabled: screen._returnRow >= 0
+        function onNavigated() {
+            if (Router.location.indexOf("/player/") !== 0)
+                Qt.callLater(screen._focusAfterPlayer)
+        }
+    }
+
+    function _focusAfterPlayer() {
+        const row = screen._returnRow
+        if (row < 0)
+            return
+        screen._returnRow = -1
+        const tile = episodeRepeater.itemAt(row)
+        if (tile && tile.visible)
+            tile.forceActiveFocus(Qt.TabFocusReason)
+        else
+            screen.focusFirst()
     }
 
     onWaitingChanged: {
@@ -80,13 +109,10 @@ FocusScope {
             Qt.callLater(screen.focusFirst)
     }
 
+    // "Try again" takes focus, and hands it on as it hides while the details load again.
     onFailedChanged: {
-        if (failed)
-            Qt.callLater(function () {
-                const error = findErrorRetry()
-                if (error)
-                    error.forceActiveFocus(Qt.TabFocusReason)
-            })
+        if (!waiting)
+            Qt.callLater(screen.focusFirst)
     }
 
     function findErrorRetry() {
@@ -95,8 +121,10 @@ FocusScope {
 
     function start(row, startSeconds) {
         const request = SeriesActions.episodeRequest(screen.series, screen.seasonShown, row, startSeconds)
-        if (request)
-            PlayerLauncher.openPlayer(request)
+        if (!request)
+            return
+        screen._returnRow = row
+        PlayerLauncher.openPlayer(request)
     }
 
     SeriesDetailsState {
@@ -116,12 +144,25 @@ FocusScope {
     }
 
     Loader {
+        id: noEpisodesLoader
         anchors.fill: parent
         active: screen.noEpisodes
+        onLoaded: Qt.callLater(screen.focusFirst)
         sourceComponent: EmptyState {
+            readonly property alias backButton: emptyBack
+
             objectName: "noEpisodes"
             iconName: "series"
             title: "No episodes available"
+
+            // The page has no header here, so this is the way back for a remote.
+            AppButton {
+                id: emptyBack
+                objectName: "noEpisodesBackButton"
+                variant: "outlined"
+                text: "Back"
+                onClicked: Router.pop()
+            }
         }
     }
 

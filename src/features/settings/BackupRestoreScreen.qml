@@ -156,8 +156,6 @@ SettingsPage {
         text: "Export backup"
         enabled: !screen.busy
         icon.source: AppIcons.url("uploadFile", enabled ? AppTheme.textOnPrimary : AppTheme.mutedText, 1.8, false)
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
         onClicked: screen.startExport()
     }
 
@@ -188,8 +186,6 @@ SettingsPage {
         text: "Choose backup file"
         enabled: !screen.busy
         icon.source: AppIcons.url("download", enabled ? AppTheme.text : AppTheme.mutedText, 1.8, false)
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
         onClicked: screen.startImport()
     }
 

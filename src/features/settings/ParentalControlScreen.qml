@@ -31,6 +31,9 @@ SettingsPage {
     property bool _storingPin: false
 
     function askPin(then) {
+        // Nothing is queued behind a prompt that is already open.
+        if (enterPinDialog.visible)
+            return
         screen._afterPin = then
         enterPinDialog.open()
     }

@@ -15,9 +15,46 @@ SettingsPage {
 
     readonly property alias rowCount: rows.count
     readonly property alias removeDialog: removeDialog
+    // The account whose row takes focus when the list or the page comes back (after an edit),
+    // and where a removed row stood (its neighbour takes focus once the list has lost it).
+    property string _focusProfileId: ""
+    property int _removedIndex: -1
 
     function rowAt(index) {
         return rows.itemAt(index)
+    }
+
+    function rowFor(profileId) {
+        for (let i = 0; i < rows.count; ++i) {
+            const row = rows.itemAt(i)
+            if (row && row.profileId === profileId)
+                return row
+        }
+        return null
+    }
+
+    focusTarget: function () {
+        const row = screen._focusProfileId.length > 0 ? screen.rowFor(screen._focusProfileId) : null
+        return row ? row.editButton : null
+    }
+
+    // The list was rebuilt: the edited row again, or the removed row's neighbour (the next one,
+    // else the one before, else "Add account").
+    function _refocusAfterRefresh() {
+        if (!screen.visible || screen._popupHoldsFocus())
+            return
+        if (screen._removedIndex >= 0) {
+            const at = Math.min(screen._removedIndex, rows.count - 1)
+            screen._removedIndex = -1
+            if (at >= 0)
+                rows.itemAt(at).card.forceActiveFocus(Qt.TabFocusReason)
+            else
+                addButton.forceActiveFocus(Qt.TabFocusReason)
+            return
+        }
+        const target = screen.focusTarget()
+        if (target)
+            target.forceActiveFocus(Qt.TabFocusReason)
     }
 
     function switchTo(profileId) {
@@ -27,6 +64,7 @@ SettingsPage {
     }
 
     function edit(profileId) {
+        screen._focusProfileId = profileId
         Router.pushScreen("login", { mode: "edit", editProfile: ProfilesState.profile(profileId) })
     }
 
@@ -84,6 +122,12 @@ SettingsPage {
             model: ProfilesState.model
 
             AccountRow {}
+
+            onCountChanged: Qt.callLater(screen._refocusAfterRefresh)
+            onItemAdded: (index, item) => {
+                if (screen._focusProfileId.length > 0 && item.profileId === screen._focusProfileId)
+                    Qt.callLater(screen._refocusAfterRefresh)
+            }
         }
     }
 
@@ -103,8 +147,6 @@ SettingsPage {
         z: 5
         text: "Add account"
         icon.source: AppIcons.url("add", AppTheme.textOnPrimary, 2, false)
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
         Keys.onUpPressed: (event) => {
             const last = rows.itemAt(rows.count - 1)
             if (last)
@@ -148,8 +190,6 @@ SettingsPage {
                     variant: "text"
                     text: "Cancel"
                     KeyNavigation.right: removeConfirm
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
                     onClicked: removeDialog.close()
                 }
 
@@ -158,10 +198,12 @@ SettingsPage {
                     objectName: "removeConfirm"
                     text: "Remove"
                     KeyNavigation.left: removeCancel
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
                     onClicked: {
                         const id = removeDialog.profileId
+                        const removed = screen.rowFor(id)
+                        screen._removedIndex = removed ? removed.index : -1
+                        if (screen._focusProfileId === id)
+                            screen._focusProfileId = ""
                         removeDialog.returnFocusTo = null
                         removeDialog.close()
                         ActiveSourceState.requestDelete(id)

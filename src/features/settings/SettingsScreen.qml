@@ -140,8 +140,6 @@ SettingsPage {
         text: "Sign out"
         icon.source: AppIcons.url("logout", AppTheme.text, 1.8, false)
         activeFocusOnTab: true
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
         onClicked: signOutDialog.open()
     }
 

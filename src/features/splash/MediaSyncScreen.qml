@@ -21,6 +21,12 @@ FocusScope {
         Router.go("/home")
     }
 
+    // The row's Retry hides while its list loads again: focus moves on to "Skip for now".
+    function retry(list) {
+        list.invalidate()
+        skip.forceActiveFocus()
+    }
+
     // Runs once the current frame is on screen, so a finished or failed row is seen.
     function _scheduleAutomaticStep() {
         if (!screen.anyLoading && !screen._left)
@@ -81,7 +87,7 @@ FocusScope {
             failed: live.hasError
             count: live.hasValue ? live.count : -1
             progress: PlaylistDownloadState.text
-            onRetryRequested: live.invalidate()
+            onRetryRequested: screen.retry(live)
         }
 
         MediaSyncScreenRow {
@@ -93,7 +99,7 @@ FocusScope {
             failed: movies.hasError
             count: movies.hasValue ? movies.count : -1
             progress: PlaylistDownloadState.text
-            onRetryRequested: movies.invalidate()
+            onRetryRequested: screen.retry(movies)
         }
 
         MediaSyncScreenRow {
@@ -105,7 +111,7 @@ FocusScope {
             loading: series.loading
             failed: series.hasError
             count: series.hasValue ? series.count : -1
-            onRetryRequested: series.invalidate()
+            onRetryRequested: screen.retry(series)
         }
 
         Item { width: 1; height: 4 }
@@ -118,8 +124,6 @@ FocusScope {
             text: "Skip for now"
             focus: true
             onClicked: screen.proceed()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
         }
     }
 }

@@ -98,7 +98,5 @@ Rectangle {
         variant: "text"
         text: "Retry"
         onClicked: row.retryRequested()
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
     }
 }

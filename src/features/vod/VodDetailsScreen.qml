@@ -2,9 +2,10 @@ import Telvora
 import QtQuick
 
 // One movie: backdrop, name, facts, Play (or Resume at the saved position, after asking),
-// Trailer, the favorite button, then plot, cast and director. Focus starts on Play. When the
-// details fail to load the error shows with "Try again" and "Back", and the page stays usable
-// from the list's own record: Play and the favorite still work.
+// Trailer, the favorite button, then plot, cast and director. Focus starts on Play, and comes
+// back to it from the player. When the details fail to load the error shows with "Try again"
+// (focused) and "Back", and the page stays usable from the list's own record: Play and the
+// favorite still work.
 FocusScope {
     id: screen
 
@@ -47,21 +48,54 @@ FocusScope {
 
     function play(startSeconds) {
         const request = VodActions.movieRequest(screen.movie, startSeconds)
-        if (request)
-            PlayerLauncher.openPlayer(request)
+        if (!request)
+            return
+        screen._playerOpened = true
+        PlayerLauncher.openPlayer(request)
+    }
+
+    // Play when the details are there; "Try again" when they failed.
+    function focusFirst() {
+        if (screen.failed)
+            detailsError.retryButton.forceActiveFocus(Qt.TabFocusReason)
+        else
+            focusPlay()
     }
 
     function focusPlay() {
         playButton.forceActiveFocus(Qt.TabFocusReason)
     }
 
+    // Back from the player: focus goes back to the play button that opened it.
+    property bool _playerOpened: false
+    Connections {
+        target: Router
+        enabled: screen._playerOpened
+        function onNavigated() {
+            if (Router.location.indexOf("/player/") !== 0)
+                Qt.callLater(screen._focusAfterPlayer)
+        }
+    }
+
+    function _focusAfterPlayer() {
+        if (!screen._playerOpened)
+            return
+        screen._playerOpened = false
+        screen.focusFirst()
+    }
+
     onWaitingChanged: {
         if (!waiting)
-            Qt.callLater(screen.focusPlay)
+            Qt.callLater(screen.focusFirst)
+    }
+    // "Try again" hides while the details load again.
+    onFailedChanged: {
+        if (!waiting)
+            Qt.callLater(screen.focusFirst)
     }
     Component.onCompleted: {
         if (!waiting)
-            Qt.callLater(screen.focusPlay)
+            Qt.callLater(screen.focusFirst)
     }
 
     VodDetailsState {
@@ -144,8 +178,6 @@ FocusScope {
                 objectName: "playButton"
                 text: screen.playLabel
                 icon.source: AppIcons.url("play", AppTheme.textOnPrimary, 2)
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: screen.handlePlayPressed()
             }
 
@@ -156,8 +188,6 @@ FocusScope {
                 variant: "outlined"
                 text: "Trailer"
                 icon.source: AppIcons.url("video", AppTheme.text, 2)
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: VodActions.openTrailer(screen.trailer)
             }
 
@@ -167,6 +197,7 @@ FocusScope {
         }
 
         ErrorState {
+            id: detailsError
             objectName: "detailsError"
             visible: screen.failed
             width: parent.width

@@ -69,3 +69,12 @@ QVariant PlayerLauncher::request(const QVariantMap &fields) const
 {
     return QVariant::fromValue(PlayerRequest::fromMap(fields));
 }
+
+void PlayerLauncher::noteLiveChannel(const QString &streamId, const QString &categoryId)
+{
+    if (streamId == m_lastLiveChannelId && categoryId == m_lastLiveCategoryId)
+        return;
+    m_lastLiveChannelId = streamId;
+    m_lastLiveCategoryId = categoryId;
+    Q_EMIT lastLiveChannelChanged();
+}

@@ -30,10 +30,14 @@ PlayerRequest liveChannelRequest(const ActiveSource &source, const LiveChannel &
 
 // QML face of openPlayer, a singleton:
 //   PlayerLauncher.openPlayer(request)   // a request made in C++, or a map of its plain fields
+// It also keeps the live channel the player showed last (after zapping, the one it ended on),
+// so that the screen the player returns to can put focus on that channel's card.
 class PlayerLauncher : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(QString lastLiveChannelId READ lastLiveChannelId NOTIFY lastLiveChannelChanged)
+    Q_PROPERTY(QString lastLiveCategoryId READ lastLiveCategoryId NOTIFY lastLiveChannelChanged)
 
 public:
     explicit PlayerLauncher(Router *router, QObject *parent = nullptr);
@@ -45,6 +49,16 @@ public:
     // A request from a map of its plain fields, for screens that build one in QML.
     Q_INVOKABLE QVariant request(const QVariantMap &fields) const;
 
+    QString lastLiveChannelId() const { return m_lastLiveChannelId; }
+    QString lastLiveCategoryId() const { return m_lastLiveCategoryId; }
+    // The player tells which live channel it shows, on opening and on every zap.
+    Q_INVOKABLE void noteLiveChannel(const QString &streamId, const QString &categoryId);
+
+Q_SIGNALS:
+    void lastLiveChannelChanged();
+
 private:
     QPointer<Router> m_router;
+    QString m_lastLiveChannelId;
+    QString m_lastLiveCategoryId;
 };

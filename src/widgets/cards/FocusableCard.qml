@@ -34,7 +34,7 @@ Control {
     }
 
     function isActivateKey(key) {
-        return key === Qt.Key_Return || key === Qt.Key_Enter || key === Qt.Key_Space || key === Qt.Key_Select
+        return ActivateKeys.isActivateKey(key)
     }
 
     // Keys and screens move focus; a mouse click activates without taking focus, so the focus

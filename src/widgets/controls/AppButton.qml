@@ -2,7 +2,8 @@ import Telvora
 import QtQuick
 import QtQuick.Controls.Basic
 
-// The three button looks of the theme: "primary" (filled), "outlined" and "text".
+// The three button looks of the theme: "primary" (filled), "outlined" and "text". The activate
+// keys press it once (ActivateKeys); Space keeps the Button's own press and release.
 Button {
     id: control
 
@@ -10,6 +11,8 @@ Button {
     readonly property bool isPrimary: variant === "primary"
     readonly property bool isOutlined: variant === "outlined"
     readonly property bool isText: variant === "text"
+    // The ring shows wherever focus is, however it came (a key, a screen handing it back).
+    readonly property bool focusShown: activeFocus
 
     readonly property color foregroundColor: {
         if (!enabled)
@@ -30,6 +33,21 @@ Button {
     icon.color: foregroundColor
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
+
+    // What a click does, for the keys that the Button itself leaves.
+    function activate() {
+        if (checkable)
+            toggle()
+        clicked()
+    }
+
+    Keys.onPressed: (event) => {
+        if (!ActivateKeys.isActivateKeyWithoutSpace(event.key))
+            return
+        event.accepted = true
+        if (!event.isAutoRepeat && control.enabled)
+            control.activate()
+    }
 
     HoverHandler {
         cursorShape: control.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
@@ -70,12 +88,12 @@ Button {
             }
             if (control.down)
                 return Qt.rgba(1, 1, 1, 0.10)
-            if (control.hovered || control.visualFocus)
+            if (control.hovered || control.focusShown)
                 return Qt.rgba(1, 1, 1, 0.05)
             return "transparent"
         }
-        border.width: control.isOutlined ? 1 : (control.visualFocus ? 2 : 0)
-        border.color: control.isOutlined && !control.visualFocus ? AppTheme.outline : AppTheme.accent
+        border.width: control.focusShown ? 2 : (control.isOutlined ? 1 : 0)
+        border.color: control.focusShown ? AppTheme.accent : AppTheme.outline
 
         Behavior on color { ColorAnimation { duration: 140 } }
     }

@@ -15,9 +15,10 @@ CheckBox {
     padding: 8
 
     Keys.onPressed: (event) => {
-        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)
-                && !event.isAutoRepeat) {
-            event.accepted = true
+        if (!ActivateKeys.isActivateKeyWithoutSpace(event.key))
+            return
+        event.accepted = true
+        if (!event.isAutoRepeat && control.enabled) {
             control.toggle()
             control.toggled()
         }
@@ -29,8 +30,8 @@ CheckBox {
 
     background: Rectangle {
         radius: 8
-        color: control.visualFocus ? AppTheme.highlight : (control.hovered ? Qt.rgba(1, 1, 1, 0.04) : "transparent")
-        border.width: control.visualFocus ? 2 : 0
+        color: control.activeFocus ? AppTheme.highlight : (control.hovered ? Qt.rgba(1, 1, 1, 0.04) : "transparent")
+        border.width: control.activeFocus ? 2 : 0
         border.color: AppTheme.accent
     }
 

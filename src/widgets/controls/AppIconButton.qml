@@ -22,11 +22,11 @@ AbstractButton {
 
     // Enter and Return press the button too, not only Space.
     Keys.onPressed: (event) => {
-        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)
-                && !event.isAutoRepeat) {
-            event.accepted = true
+        if (!ActivateKeys.isActivateKeyWithoutSpace(event.key))
+            return
+        event.accepted = true
+        if (!event.isAutoRepeat && control.enabled)
             control.clicked()
-        }
     }
 
     HoverHandler {

@@ -33,7 +33,7 @@ Slider {
         implicitHeight: 18
         radius: 9
         color: control.pressed ? Qt.lighter(AppTheme.accent, 1.2) : AppTheme.accent
-        border.width: control.visualFocus || control.hovered ? 3 : 0
+        border.width: control.activeFocus || control.hovered ? 3 : 0
         border.color: Qt.rgba(AppTheme.accent.r, AppTheme.accent.g, AppTheme.accent.b, 0.35)
     }
 }

@@ -3,8 +3,21 @@ import QtQuick
 import QtQuick.Controls.Basic
 
 // Thumb accent when on, muted when off; track primary at 50 % when on, raised surface when off.
+// The activate keys flip it once (Space by the Switch itself).
 Switch {
     id: control
+
+    Keys.onPressed: (event) => {
+        if (!ActivateKeys.isActivateKeyWithoutSpace(event.key))
+            return
+        event.accepted = true
+        if (!event.isAutoRepeat && control.enabled) {
+            if (control.checkable)
+                control.toggle()
+            control.toggled()
+            control.clicked()
+        }
+    }
 
     font: AppTextStyles.bodyLarge
     hoverEnabled: true
@@ -18,7 +31,7 @@ Switch {
         radius: height / 2
         color: control.checked ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.5)
                                : AppTheme.raisedSurface
-        border.width: control.visualFocus ? 2 : 0
+        border.width: control.activeFocus ? 2 : 0
         border.color: AppTheme.accent
 
         Rectangle {

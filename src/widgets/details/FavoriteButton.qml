@@ -16,8 +16,6 @@ AppButton {
     variant: "outlined"
     text: isFavorite ? "In Favorites" : "Add to Favorites"
     icon.source: AppIcons.url("favorites", isFavorite ? "#E5484D" : AppTheme.text, 2, isFavorite, "#E5484D")
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
     onClicked: {
         const error = FavoritesState.toggle(button.favoriteRef)
         if (error && error.length > 0)

@@ -4,7 +4,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 
 // "Resume playback?" with "Start Over" and "Resume" (focused). Escape or a click outside closes
-// it without a choice; focus then goes back to `returnFocusTo`.
+// it without a choice; focus then goes back to `returnFocusTo`. After a choice the player opens
+// while the dialog fades, so focus stays with the player.
 AppDialog {
     id: dialog
 
@@ -13,6 +14,7 @@ AppDialog {
     // The saved position, in seconds.
     property int positionSeconds: 0
     property Item returnFocusTo: null
+    property bool _chosen: false
 
     signal resumeChosen()
     signal startOverChosen()
@@ -21,9 +23,10 @@ AppDialog {
     title: "Resume playback?"
     message: "You left off at " + TextFormats.duration(positionSeconds) + "."
 
+    onAboutToShow: _chosen = false
     onOpened: resumeButton.forceActiveFocus(Qt.TabFocusReason)
     onClosed: {
-        if (returnFocusTo && returnFocusTo.visible)
+        if (!_chosen && returnFocusTo && returnFocusTo.visible)
             returnFocusTo.forceActiveFocus(Qt.TabFocusReason)
     }
 
@@ -44,9 +47,8 @@ AppDialog {
                 variant: "text"
                 text: "Start Over"
                 KeyNavigation.right: resumeButton
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: {
+                    dialog._chosen = true
                     dialog.close()
                     dialog.startOverChosen()
                 }
@@ -58,9 +60,8 @@ AppDialog {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Resume"
                 KeyNavigation.left: startOverButton
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: {
+                    dialog._chosen = true
                     dialog.close()
                     dialog.resumeChosen()
                 }

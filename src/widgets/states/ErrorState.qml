@@ -25,8 +25,6 @@ EmptyState {
             variant: "outlined"
             text: "Back"
             KeyNavigation.right: retry
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
             onClicked: errorState.backCallback()
         }
 
@@ -36,9 +34,6 @@ EmptyState {
             text: "Try again"
             icon.source: AppIcons.url("refresh", AppTheme.textOnPrimary, 2)
             KeyNavigation.left: errorState.hasBack ? back : null
-            // Enter is a remote's OK button.
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
             onClicked: {
                 if (typeof errorState.retryCallback === "function")
                     errorState.retryCallback()

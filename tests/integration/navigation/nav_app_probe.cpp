@@ -3,12 +3,14 @@
 //   ROUTE <location> the router's location, on every change
 //   PAGE <name>      the full-window page on top (object name, else QML type)
 //   FOCUS <what>     the focused element: the label of its field, else its name
+//   FOCUS_FAULT <m>  focus settled on a hidden, disabled or covered item (the focus watcher)
 // Argument: the keyring service name to keep the test's secrets apart.
 #include "app/AppContainer.h"
 #include "core/network/ImageNetworkFactory.h"
 #include "core/router/Router.h"
 #include "core/theme/Typeface.h"
 #include "data/services/StorageService.h"
+#include "support/FocusWatcher.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -126,5 +128,8 @@ int main(int argc, char *argv[])
         }
     });
     poll.start();
+
+    FocusWatcher watcher([&say](const QString &message) { say(QStringLiteral("FOCUS_FAULT ") + message); });
+    watcher.watch(window);
     return app.exec();
 }

@@ -73,6 +73,8 @@ public:
     qint64 pid() const { return m_process.processId(); }
     const QStringList &lines() const { return m_lines; }
     QString errors() const { return m_errors; }
+    // What the focus watcher caught so far.
+    QStringList focusFaults() const { return m_lines.filter(QRegularExpression(QStringLiteral("^FOCUS_FAULT "))); }
     QString transcript() const { return m_lines.join(QLatin1Char('\n')) + QStringLiteral("\n--- stderr:\n") + m_errors; }
 
     // Waits until a line equal to `line` has been reported (at any time so far).
@@ -213,6 +215,29 @@ private Q_SLOTS:
             const qsizetype sync = routes.indexOf(QStringLiteral("ROUTE /media-sync"));
             QVERIFY2(login >= 0 && sync > login, qPrintable(routes.join(QLatin1Char(' '))));
             QCOMPARE(routes.constLast(), QStringLiteral("ROUTE /home"));
+
+            // Every section by the keyboard alone: down the rail, Enter, Right into the section,
+            // Back to Home, where focus is on Home's entry again.
+            const QStringList sections = {"/live", "/vod", "/series", "/search", "/favorites", "/settings"};
+            for (qsizetype i = 0; i < sections.size(); ++i) {
+                QVERIFY2(app.waitUntil([&] { return app.last(QStringLiteral("FOCUS ")) == QLatin1String("Home"); }, 10000),
+                         qPrintable(app.transcript()));
+                for (qsizetype step = 0; step <= i; ++step)
+                    key(QStringLiteral("Down"));
+                key(QStringLiteral("Return"));
+                QVERIFY2(app.waitUntil([&] { return app.last(QStringLiteral("ROUTE ")) == sections[i]; }, 10000),
+                         qPrintable(app.transcript()));
+                key(QStringLiteral("Right"));
+                QTest::qWait(800);
+                // A field takes the first Escape for itself.
+                for (int tries = 0; tries < 3 && app.last(QStringLiteral("ROUTE ")) != QLatin1String("/home"); ++tries) {
+                    key(QStringLiteral("Escape"));
+                    app.waitUntil([&] { return app.last(QStringLiteral("ROUTE ")) == QLatin1String("/home"); }, 2000);
+                }
+                QVERIFY2(app.last(QStringLiteral("ROUTE ")) == QLatin1String("/home"), qPrintable(app.transcript()));
+            }
+            QTest::qWait(800);
+            QVERIFY2(app.focusFaults().isEmpty(), qPrintable(app.focusFaults().join(QLatin1Char('\n'))));
             app.stop();
         }
 
@@ -232,6 +257,7 @@ private Q_SLOTS:
                          qPrintable(routes.join(QLatin1Char(' '))));
             QVERIFY(!again.lines().contains(QStringLiteral("PAGE loginScreen")));
             QVERIFY(!again.lines().contains(QStringLiteral("PAGE mediaSyncScreen")));
+            QVERIFY2(again.focusFaults().isEmpty(), qPrintable(again.focusFaults().join(QLatin1Char('\n'))));
             again.stop();
         }
 

@@ -1,4 +1,5 @@
 #include "support/DemoServerProcess.h"
+#include "support/FocusWatcher.h"
 
 #include "app/AppContainer.h"
 #include "core/router/Router.h"
@@ -42,6 +43,7 @@ private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
     QNetworkAccessManager m_network;
+    std::unique_ptr<FocusWatcher> m_focus;
 
     void setFault(const QString &query)
     {
@@ -100,12 +102,16 @@ private Q_SLOTS:
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
         QVERIFY(m_window);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_focus = std::make_unique<FocusWatcher>(
+            [](const QString &message) { QTest::qFail(qPrintable(message), __FILE__, __LINE__); });
+        m_focus->watch(m_window);
         QTRY_COMPARE_WITH_TIMEOUT(m_container->router().location(), QStringLiteral("/login"), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(loginScreen(), 10000);
     }
 
     void cleanupTestCase()
     {
+        m_focus.reset();
         m_engine.reset();
         m_container.reset();
         m_demo.stop();
@@ -191,6 +197,7 @@ private Q_SLOTS:
         auto *refocused = shown->findChild<QQuickItem *>(lastName);
         QVERIFY(refocused);
         QTRY_VERIFY(refocused->hasActiveFocus());
+        QCOMPARE(FocusWatcher::settledProblem(m_window), QString());
         QVERIFY(!m_container->activeSource().signedIn());
     }
 };

@@ -159,6 +159,7 @@ private Q_SLOTS:
         QVERIFY2(!text.contains(m_demo.password()), qPrintable(text));
         QVERIFY(!busy->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(retry->hasActiveFocus(), 5000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
         QTest::qWait(800); // the push transition ends before the picture is kept for a look
         m_window->grabWindow().save(QDir::temp().filePath(QStringLiteral("telvora-player-error.png")));
 
@@ -223,6 +224,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((frame = m_window->grabWindow(),
                                   litShare(frame, QRect(QPoint(0, frame.height() / 3), QSize(frame.width(), frame.height() / 3))) > 0.05),
                                  15000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
 
         // Up to the top bar, along it to the tracks button, Enter opens the track selector. The
         // controls hid while the channel started: Enter brings them back first.
@@ -238,6 +240,7 @@ private Q_SLOTS:
         QVERIFY(xkey("Return"));
         auto *selector = m_window->findChild<QQuickItem *>(QStringLiteral("trackSelector"));
         QTRY_VERIFY_WITH_TIMEOUT(selector && selector->isVisible() && selector->hasActiveFocus(), 5000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
         QTest::qWait(400);
         shot(QStringLiteral("telvora-player-tracks.png"));
         QVERIFY(xkey("Escape"));
@@ -252,6 +255,7 @@ private Q_SLOTS:
         QQuickItem *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = switcher->findChild<QQuickItem *>(QStringLiteral("switcherChannelList"))), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(list->hasActiveFocus() && list->property("currentIndex").toInt() == 1, 10000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
         QTest::qWait(400);
         shot(QStringLiteral("telvora-player-switcher.png"));
         QVERIFY(xkey("Down"));
@@ -263,6 +267,7 @@ private Q_SLOTS:
         // Escape leaves the player for the screen that opened it.
         QVERIFY(xkey("Escape"));
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 10000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
     }
 
     // A playlist account on the demo server's plain playlist: its protected channels (refused

@@ -159,10 +159,18 @@ Item {
             verify(left >= 0 && right <= view.visibleTimeWidth, JSON.stringify({ left: left, right: right }))
         }
 
-        function test_enterPlaysTheFocusedChannel() {
+        function test_activateKeysPlayTheFocusedChannel_data() {
+            return [
+                { tag: "Enter", key: Qt.Key_Return, modifiers: Qt.NoModifier },
+                { tag: "Numpad Enter", key: Qt.Key_Enter, modifiers: Qt.KeypadModifier },
+                { tag: "Space", key: Qt.Key_Space, modifiers: Qt.NoModifier },
+                { tag: "Select", key: Qt.Key_Select, modifiers: Qt.NoModifier }
+            ]
+        }
+        function test_activateKeysPlayTheFocusedChannel(data) {
             openGuide()
             keyClick(Qt.Key_Down)
-            keyClick(Qt.Key_Return)
+            keyClick(data.key, data.modifiers)
             tryCompare(Router, "location", "/player/live", 5000)
             const request = Router.pages[Router.pages.length - 1].extra
             compare(request.title, "Ch 2")

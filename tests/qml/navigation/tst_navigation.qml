@@ -252,11 +252,18 @@ Item {
             verify(!banner.visible)
         }
 
-        function test_10_remoteLeftReachesTheSidebar() {
+        // A remote is as likely on a desktop as on a television: the rule holds on both.
+        function test_10_remoteLeftReachesTheSidebar_data() {
+            return [
+                { tag: "television", tv: true },
+                { tag: "desktop", tv: false }
+            ]
+        }
+        function test_10_remoteLeftReachesTheSidebar(data) {
             // A page of its own with nothing focusable but the two squares.
             Router.go("/vod")
             const s = shell()
-            s.tv = true
+            s.tv = data.tv
             const p = s.currentSectionPage()
             const left = Qt.createQmlObject(
                 'import QtQuick; Rectangle { x: 40; y: 300; width: 80; height: 80; activeFocusOnTab: true }', p)
@@ -271,11 +278,7 @@ Item {
             // category.
             keyClick(Qt.Key_Right)
             tryVerify(function () { return p.sidebar !== null && p.sidebar.activeFocus }, 5000)
-            // On the desktop the shell leaves the arrow to the page.
             s.tv = false
-            right.forceActiveFocus()
-            keyClick(Qt.Key_Left)
-            verify(right.activeFocus)
             left.destroy()
             right.destroy()
         }

@@ -38,8 +38,6 @@ AppDialog {
                 variant: "text"
                 text: "Cancel"
                 KeyNavigation.right: confirmButton
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: dialog.close()
             }
 
@@ -49,8 +47,6 @@ AppDialog {
                 anchors.verticalCenter: parent.verticalCenter
                 text: dialog.confirmText
                 KeyNavigation.left: cancelButton
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: {
                     dialog.close()
                     dialog.confirmed()

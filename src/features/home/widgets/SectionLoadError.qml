@@ -32,8 +32,6 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         variant: "text"
         text: "Retry"
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
         onClicked: {
             if (typeof error.retryCallback === "function")
                 error.retryCallback()

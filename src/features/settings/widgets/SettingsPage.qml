@@ -1,6 +1,7 @@
 import Telvora
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 
 // The frame of every settings page: the top bar (Back to Home on the hub, Back on the pages
 // above it, the title, optional buttons at its end) over a scrolling column. Up and Down step
@@ -20,6 +21,8 @@ FocusScope {
     readonly property alias contentColumn: column
     readonly property real contentWidth: column.width
 
+    // A page whose list a refresh rebuilds says where focus goes back to (function -> Item).
+    property var focusTarget: null
     // The control that had focus when the page was left for one pushed above it.
     property Item _lastFocused: null
 
@@ -27,8 +30,24 @@ FocusScope {
         return item !== null && item.visible && item.enabled && page._inside(item)
     }
 
+    // A dialog (or any popup) that holds focus keeps it: the page's slide-in ends after a
+    // dialog it opened at once has taken focus.
+    function _popupHoldsFocus() {
+        const overlay = T.Overlay.overlay
+        for (let p = page.Window.activeFocusItem; p; p = p.parent) {
+            if (p === overlay)
+                return true
+        }
+        return false
+    }
+
     function focusInitial() {
-        if (page._lastFocused && page._usable(page._lastFocused))
+        if (page._popupHoldsFocus())
+            return
+        const target = typeof page.focusTarget === "function" ? page.focusTarget() : null
+        if (target && page._usable(target))
+            target.forceActiveFocus(Qt.TabFocusReason)
+        else if (page._lastFocused && page._usable(page._lastFocused))
             page._lastFocused.forceActiveFocus(Qt.TabFocusReason)
         else if (page.initialFocus && page.initialFocus.visible && page.initialFocus.enabled)
             page.initialFocus.forceActiveFocus(Qt.TabFocusReason)
