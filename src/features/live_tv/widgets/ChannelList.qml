@@ -23,44 +23,13 @@ FocusScope {
     // A card opened the player.
     signal played()
 
-    // The channel whose card takes focus once the list is there.
-    property string _focusStreamId: ""
-
     function play(row) {
         if (PlayerLauncher.openPlayer(BrowseActions.channelRequest(channels.model, row)))
             channelList.played()
     }
 
-    // Focus on the card of that channel, scrolled into view, now or once its list has loaded.
-    function focusChannel(streamId) {
-        channelList._focusStreamId = streamId
-        channelList._placePendingFocus()
-    }
-
-    function _placePendingFocus() {
-        const wanted = channelList._focusStreamId
-        if (wanted.length === 0 || channels.loading || !channels.hasValue)
-            return
-        channelList._focusStreamId = ""
-        for (let row = 0; row < channels.count; ++row) {
-            if (channels.get(row).streamId === wanted) {
-                grid.currentIndex = row
-                grid.positionViewAtIndex(row, GridView.Contain)
-                grid.forceActiveFocus(Qt.TabFocusReason)
-                return
-            }
-        }
-    }
-
-    Connections {
-        target: channels
-        function onValueChanged() {
-            if (channelList._focusStreamId.length > 0)
-                Qt.callLater(channelList._placePendingFocus)
-        }
-    }
-
-    // Focus on the card of that channel once the list has it (a number typed on Live TV).
+    // Focus on the card of that channel, scrolled into view, once the list has it (back from the
+    // player, or a number typed on Live TV).
     property string _pendingStreamId: ""
 
     function focusChannel(streamId) {
