@@ -214,16 +214,16 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("No channel 999"), 5000);
         QCOMPARE(session()->property("channelNumber").toInt(), other->number);
 
-        // Leaving the player by a remote's Exit key and opening 101 again: the one before is
-        // still known.
+        // Leaving the player by a remote's Exit key lands on the card of the channel played last;
+        // opening it again, the one before is still known.
         remoteKey(Qt::Key_Exit);
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/live"), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(focusedCard(), first->streamId, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(focusedCard(), other->streamId, 10000);
         QVERIFY(xkeys({QStringLiteral("Return")}));
-        QTRY_VERIFY_WITH_TIMEOUT(session() && session()->property("channelNumber").toInt() == 101, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(session() && session()->property("channelNumber").toInt() == other->number, 15000);
         QVERIFY(session()->property("hasPreviousChannel").toBool());
         QVERIFY(xkeys({QStringLiteral("0")}));
-        QTRY_COMPARE_WITH_TIMEOUT(session()->property("channelNumber").toInt(), other->number, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(session()->property("channelNumber").toInt(), 101, 10000);
     }
 
     // The Guide key of a remote in the live player: the guide of the playing channel's category.
