@@ -5,6 +5,8 @@
 #include "data/models/VodItem.h"
 #include "data/models/XtreamFields.h"
 
+#include <limits>
+
 using SafeParse::Value;
 using namespace std::string_view_literals;
 
@@ -24,7 +26,7 @@ Category readCategory(const Value &json, ContentKind kind, Texts &texts)
 LiveChannel readLiveChannel(const Value &json, Texts &texts)
 {
     static constexpr std::array keys{"stream_id"sv, "name"sv, "stream_icon"sv, "category_id"sv,
-                                     "epg_channel_id"sv};
+                                     "epg_channel_id"sv, "tv_archive"sv, "tv_archive_duration"sv};
     const auto v = collect(json, keys);
     LiveChannel c;
     c.streamId = texts.string(v[0]);
@@ -32,6 +34,13 @@ LiveChannel readLiveChannel(const Value &json, Texts &texts)
     c.logoUrl = texts.stringOrNull(v[2]);
     c.categoryId = texts.repeated(v[3]);
     c.epgChannelId = texts.stringOrNull(v[4]);
+    if (SafeParse::boolVal(v[5])) {
+        const qint64 days = SafeParse::intVal(v[6]);
+        if (days > 0) {
+            c.archive.mode = CatchupMode::Xtream;
+            c.archive.days = int(std::min<qint64>(days, std::numeric_limits<int>::max()));
+        }
+    }
     return c;
 }
 

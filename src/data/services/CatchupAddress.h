@@ -1,33 +1,11 @@
 #pragma once
 
+#include "data/models/CatchupArchive.h"
+
 #include <QString>
 #include <QTimeZone>
 
 #include <optional>
-
-// How a playlist entry describes the archive of its channel ("catchup" and its companions).
-enum class CatchupMode {
-    None,      // no archive
-    Default,   // "catchup-source" is the whole address
-    Append,    // "catchup-source" is appended to the channel's address
-    Shift,     // "?utc=...&lutc=..." on the channel's address (also the old "timeshift" attribute)
-    Flussonic, // the channel's address names the archive by its last path segment
-    Xtream,    // the channel's address is an Xtream live address
-};
-
-// The "catchup" attribute's value; `hasArchiveDays` says whether days were given without a mode,
-// which older playlists mean as the shift form. An unknown mode has no archive.
-CatchupMode catchupModeFromAttribute(const QString &mode, bool hasArchiveDays);
-
-// What one channel says about its archive.
-struct CatchupArchive {
-    CatchupMode mode = CatchupMode::None;
-    int days = 0;              // how far back the archive reaches
-    QString source;            // "catchup-source", with placeholders
-    double correctionHours = 0; // "catchup-correction": added to the date and time placeholders
-
-    bool exists() const { return mode != CatchupMode::None && days > 0; }
-};
 
 // The sign-in details an Xtream archive address is built from.
 struct XtreamArchiveAccount {
