@@ -6,6 +6,8 @@
 #include "data/models/VodItem.h"
 #include "data/models/XtreamFields.h"
 
+#include <limits>
+
 using SafeParse::Value;
 using namespace std::string_view_literals;
 
@@ -25,7 +27,7 @@ Category readCategory(const Value &json, ContentKind kind, Texts &texts)
 LiveChannel readLiveChannel(const Value &json, Texts &texts)
 {
     static constexpr std::array keys{"stream_id"sv, "name"sv, "stream_icon"sv, "category_id"sv,
-                                     "epg_channel_id"sv, "num"sv};
+                                     "epg_channel_id"sv, "num"sv, "tv_archive"sv, "tv_archive_duration"sv};
     const auto v = collect(json, keys);
     LiveChannel c;
     c.streamId = texts.string(v[0]);
@@ -34,6 +36,13 @@ LiveChannel readLiveChannel(const Value &json, Texts &texts)
     c.categoryId = texts.repeated(v[3]);
     c.epgChannelId = texts.stringOrNull(v[4]);
     c.number = ChannelNumbers::fromValue(v[5]);
+    if (SafeParse::boolVal(v[6])) {
+        const qint64 days = SafeParse::intVal(v[7]);
+        if (days > 0) {
+            c.archive.mode = CatchupMode::Xtream;
+            c.archive.days = int(std::min<qint64>(days, std::numeric_limits<int>::max()));
+        }
+    }
     return c;
 }
 

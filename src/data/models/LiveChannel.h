@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/StreamHeaders.h"
+#include "data/models/CatchupArchive.h"
 
 #include <QString>
 
@@ -24,6 +25,7 @@ struct LiveChannel {
     // The number a remote tunes it by: Xtream's "num", a playlist's "tvg-chno"; 0 until the
     // list it came in gives it its 1-based position there (ChannelNumbers::fillByPosition).
     int number = 0;
+    CatchupArchive archive;           // Xtream: "tv_archive" and "tv_archive_duration"
 
     static LiveChannel fromXtream(const SafeParse::Value &json);
     static LiveChannel fromM3u(const M3uEntry &entry);

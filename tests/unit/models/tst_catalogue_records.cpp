@@ -31,7 +31,8 @@ QVariantMap fields(const QString &record, const QByteArray &json)
     if (record == u"live") {
         const LiveChannel c = LiveChannel::fromXtream(object);
         return {{"streamId", c.streamId}, {"name", c.name}, {"logoUrl", opt(c.logoUrl)},
-                {"categoryId", c.categoryId}, {"directUrl", opt(c.directUrl)}};
+                {"categoryId", c.categoryId}, {"directUrl", opt(c.directUrl)},
+                {"archiveDays", c.archive.exists() ? c.archive.days : 0}};
     }
     if (record == u"vod") {
         const VodItem m = VodItem::fromXtream(object);
@@ -134,6 +135,19 @@ void TestCatalogueRecords::fromXtream_data()
                                                << "releaseDate" << QVariant("");
     QTest::newRow("plot null") << "series" << QByteArray(R"({"plot": null})") << "plot" << QVariant("");
     QTest::newRow("genre number") << "series" << QByteArray(R"({"genre": 12})") << "genre" << QVariant("12");
+    QTest::newRow("archive as text") << "live" << QByteArray(R"({"tv_archive": "1", "tv_archive_duration": "3"})")
+                                     << "archiveDays" << QVariant(3);
+    QTest::newRow("archive as numbers") << "live" << QByteArray(R"({"tv_archive": 1, "tv_archive_duration": 5})")
+                                        << "archiveDays" << QVariant(5);
+    QTest::newRow("archive as a boolean") << "live" << QByteArray(R"({"tv_archive": true, "tv_archive_duration": 7})")
+                                          << "archiveDays" << QVariant(7);
+    QTest::newRow("archive null") << "live" << QByteArray(R"({"tv_archive": null, "tv_archive_duration": 3})")
+                                  << "archiveDays" << QVariant(0);
+    QTest::newRow("archive off") << "live" << QByteArray(R"({"tv_archive": "0", "tv_archive_duration": 3})")
+                                 << "archiveDays" << QVariant(0);
+    QTest::newRow("archive without days") << "live" << QByteArray(R"({"tv_archive": 1})") << "archiveDays" << QVariant(0);
+    QTest::newRow("archive days unreadable") << "live" << QByteArray(R"({"tv_archive": 1, "tv_archive_duration": "x"})")
+                                             << "archiveDays" << QVariant(0);
 }
 
 void TestCatalogueRecords::fromXtream()
