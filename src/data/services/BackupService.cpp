@@ -130,7 +130,10 @@ void writeNextPassword(StorageService &storage, SecureStorageService &secure, QO
         promise->finish();
         return;
     }
-    const auto &[id, password] = state->credentials[state->next++];
+    // Named copies, not a structured binding: the lambdas below capture them.
+    const QString id = state->credentials[state->next].first;
+    const QString password = state->credentials[state->next].second;
+    ++state->next;
     Futures::whenFinished(
         secure.getPassword(id), context,
         [&storage, &secure, context, state, promise, id, password](QFuture<std::optional<QString>> read) {
