@@ -287,7 +287,8 @@ std::string_view headerLine(const char *p, const char *end)
 {
     std::string_view header;
     bool seen = false;
-    forEachLine(p, std::min(end, p + 65536), [&](std::string_view rawLine) {
+    // Within the body: a pointer past its end, even unread, is undefined (and an empty body has none).
+    forEachLine(p, p + std::min<ptrdiff_t>(end - p, 65536), [&](std::string_view rawLine) {
         const std::string_view line = trimmed(rawLine);
         if (seen || line.empty())
             return;
