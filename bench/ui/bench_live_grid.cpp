@@ -1,6 +1,7 @@
 // Live TV on one category of many channels (10,000 by default), in the real window signed in to
 // the demo server: how long the category takes to show, then the frames while Down is held from
-// the first row to the last, and how many programme guides were asked for on the way.
+// the first row to the last, and how many programme guides were asked for on the way; then the
+// same keys on a bare GridView of the grid's shape, and ours against it (BareGridBaseline.h).
 //   scripts/with-session tests/support/run-with-own-display build/bench/ui/bench_live_grid [CHANNELS] [KEY_MS]
 #include "BareGridBaseline.h"
 #include "app/AppContainer.h"

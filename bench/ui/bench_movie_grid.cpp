@@ -6,7 +6,8 @@
 //   bench_movie_grid [MOVIES]        (150000 by default; needs a display: Xvfb or a desktop)
 //
 // Prints the frame gaps while sorting and scrolling (worst and 99th percentile), the longest
-// wait from choosing an order to seeing it, and how long the screen took to show the grid.
+// wait from choosing an order to seeing it, and how long the screen took to show the grid; then
+// the same keys on a bare GridView of the grid's shape, and ours against it (BareGridBaseline.h).
 
 #include "BareGridBaseline.h"
 #include "BenchEventLoop.h"
