@@ -1,7 +1,9 @@
 // Live TV on one category of many channels (10,000 by default), in the real window signed in to
 // the demo server: how long the category takes to show, then the frames while Down is held from
-// the first row to the last, and how many programme guides were asked for on the way.
+// the first row to the last, and how many programme guides were asked for on the way; then the
+// same keys on a bare GridView of the grid's shape, and ours against it (BareGridBaseline.h).
 //   scripts/with-session tests/support/run-with-own-display build/bench/ui/bench_live_grid [CHANNELS] [KEY_MS]
+#include "BareGridBaseline.h"
 #include "app/AppContainer.h"
 #include "core/router/Router.h"
 #include "state/local/ActiveSourceNotifier.h"
@@ -18,7 +20,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 Q_IMPORT_QML_PLUGIN(TelvoraPlugin)
 
@@ -30,13 +31,9 @@ int fail(const char *what)
     return 1;
 }
 
-double percentile(std::vector<double> values, double share)
+Qt::Key heldDown(int)
 {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, size_t(share * double(values.size() - 1) + 0.5));
-    return values[at];
+    return Qt::Key_Down;
 }
 
 } // namespace
@@ -89,10 +86,6 @@ int main(int argc, char *argv[])
     const double openMs = double(clock.nsecsElapsed()) / 1e6;
     QTest::qWait(1500); // the first screen settles and asks for its guides
 
-    std::vector<qint64> swaps;
-    QObject::connect(window.window(), &QQuickWindow::frameSwapped, window.window(),
-                     [&swaps, &clock] { swaps.push_back(clock.nsecsElapsed()); }, Qt::DirectConnection);
-
     const int columns = std::max(1, grid->property("columns").toInt());
     const int guidesBefore = demo.requestsContaining(QStringLiteral("action=get_short_epg"));
     // Right goes from the section list to the categories, then into the grid.
@@ -107,30 +100,37 @@ int main(int argc, char *argv[])
         return fail("Right did not enter the grid");
     }
 
-    std::vector<double> keyCosts;
+    Bench::FrameGaps gaps(window.window());
+    Bench::KeyRepeat repeat(window.window(), keyMs, heldDown);
+    Bench::DelegateProbe probe(grid);
+    if (!probe.attached())
+        std::fprintf(stderr, "no delegate model found: delegate times are not measured\n");
     const qint64 scrollStart = clock.nsecsElapsed();
-    while (grid->property("currentIndex").toInt() < channels - columns) {
-        const qint64 before = clock.nsecsElapsed();
-        QTest::keyClick(window.window(), Qt::Key_Down);
-        keyCosts.push_back(double(clock.nsecsElapsed() - before) / 1e6);
-        QTest::qWait(keyMs);
-        if (keyCosts.size() > size_t(channels))
-            return fail("Down stopped moving through the grid");
-    }
+    gaps.start();
+    repeat.start();
+    const bool reachedEnd = Bench::waitUntil([&] {
+        return grid->property("currentIndex").toInt() >= channels - columns || repeat.keys() > channels;
+    }, channels * keyMs * 4 + 60000);
+    repeat.stop();
+    gaps.stop();
     const qint64 scrollEnd = clock.nsecsElapsed();
+    if (!reachedEnd || grid->property("currentIndex").toInt() < channels - columns)
+        return fail("Down stopped moving through the grid");
+    Bench::GridRun ours;
+    ours.take(gaps, repeat, probe);
     QTest::qWait(1500); // where it stopped settles
     const int guides = demo.requestsContaining(QStringLiteral("action=get_short_epg")) - guidesBefore;
 
-    std::vector<double> frames;
-    for (size_t i = 1; i < swaps.size(); ++i) {
-        if (swaps[i - 1] >= scrollStart && swaps[i] <= scrollEnd)
-            frames.push_back(double(swaps[i] - swaps[i - 1]) / 1e6);
-    }
-    std::printf("scrolled %d rows of %d columns in %.1f s, one Down every %d ms; longest Down handling %.1f ms\n",
-                int(keyCosts.size()), columns, double(scrollEnd - scrollStart) / 1e9, keyMs,
-                percentile(keyCosts, 1.0));
+    // The same keys on a bare GridView of the same shape, with the app's window out of the way.
+    const Bench::GridShape shape = Bench::GridShape::of(grid);
+    window.window()->hide();
+    const Bench::GridRun bare = Bench::runBareGrid(shape, keyMs, ours.keys, heldDown);
+
+    std::printf("scrolled %d rows of %d columns in %.1f s, one Down every %d ms\n", ours.keys, columns,
+                double(scrollEnd - scrollStart) / 1e9, keyMs);
+    Bench::printAgainstBaseline("live_grid", ours, bare);
     std::printf("RESULT bench=live_grid items=%d frames=%d worst_frame_ms=%.1f p99_frame_ms=%.1f epg_requests=%d "
                 "open_ms=%.0f\n",
-                channels, int(frames.size()), percentile(frames, 1.0), percentile(frames, 0.99), guides, openMs);
+                channels, ours.frames, ours.worstFrameMs, ours.p99FrameMs, guides, openMs);
     return 0;
 }

@@ -6,8 +6,10 @@
 //   bench_movie_grid [MOVIES]        (150000 by default; needs a display: Xvfb or a desktop)
 //
 // Prints the frame gaps while sorting and scrolling (worst and 99th percentile), the longest
-// wait from choosing an order to seeing it, and how long the screen took to show the grid.
+// wait from choosing an order to seeing it, and how long the screen took to show the grid; then
+// the same keys on a bare GridView of the grid's shape, and ours against it (BareGridBaseline.h).
 
+#include "BareGridBaseline.h"
 #include "BenchEventLoop.h"
 #include "BenchPlaylistServer.h"
 #include "app/AppContainer.h"
@@ -63,13 +65,10 @@ void spin(int ms)
     Bench::waitUntil([] { return false; }, ms);
 }
 
-double percentile(std::vector<double> values, double p)
+// Key repeat, as a held Arrow Down; every 60 keys it turns to Up, and back.
+Qt::Key heldKey(int n)
 {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[at];
+    return (n / 60) % 2 ? Qt::Key_Up : Qt::Key_Down;
 }
 
 } // namespace
@@ -141,26 +140,14 @@ int main(int argc, char **argv)
     spin(500);
 
     // From here on every frame gap counts.
-    std::vector<double> gaps;
-    QElapsedTimer frameClock;
-    bool measuring = false;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (measuring && frameClock.isValid())
-            gaps.push_back(double(frameClock.nsecsElapsed()) / 1e6);
-        frameClock.restart();
-    }, Qt::DirectConnection);
+    Bench::FrameGaps gaps(window);
+    Bench::KeyRepeat repeat(window, 33, heldKey);
+    Bench::DelegateProbe probe(gridItem()->property("grid").value<QQuickItem *>());
+    if (!probe.attached())
+        std::fprintf(stderr, "no delegate model found: delegate times are not measured\n");
 
-    // Key repeat, as a held Arrow Down (every 33 ms); the grid wraps back to the top at its end.
-    int keys = 0;
-    QTimer repeat;
-    QObject::connect(&repeat, &QTimer::timeout, window, [&] {
-        QKeyEvent press(QEvent::KeyPress, (keys / 60) % 2 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier, QString(), true);
-        QCoreApplication::sendEvent(window, &press);
-        ++keys;
-    });
-
-    measuring = true;
-    repeat.start(33);
+    gaps.start();
+    repeat.start();
     double sortMs = 0;
     for (const char *option : {"name", "rating", "playlistOrder", "dateAdded", "name"}) {
         QElapsedTimer clock;
@@ -175,14 +162,24 @@ int main(int argc, char **argv)
         sortMs = std::max(sortMs, ms);
         spin(1500);
     }
+    const size_t scrollingAlone = gaps.gaps.size();
     spin(6000); // scrolling alone
     repeat.stop();
-    measuring = false;
+    gaps.stop();
+    Bench::GridRun ours;
+    ours.take(gaps, repeat, probe);
 
-    const double worst = gaps.empty() ? 0 : *std::max_element(gaps.begin(), gaps.end());
-    std::fprintf(stderr, "%zu frames, %d key repeats, grid shown after %.0f ms\n", gaps.size(), keys, openMs);
+    // The same keys on a bare GridView of the same shape, with this window out of the way.
+    const Bench::GridShape shape = Bench::GridShape::of(gridItem()->property("grid").value<QQuickItem *>());
+    window->hide();
+    const Bench::GridRun bare = Bench::runBareGrid(shape, 33, ours.keys, heldKey);
+
+    const std::vector<double> scrolling(gaps.gaps.begin() + qsizetype(scrollingAlone), gaps.gaps.end());
+    std::fprintf(stderr, "%d frames, %d key repeats, grid shown after %.0f ms; scrolling alone: p99 %.1f ms, worst %.1f ms\n",
+                 ours.frames, ours.keys, openMs, Bench::percentile(scrolling, 0.99), Bench::longest(scrolling));
+    Bench::printAgainstBaseline("movie_grid", ours, bare);
     std::printf("RESULT bench=movie_grid items=%d worst_frame_ms=%.1f p99_frame_ms=%.1f sort_ms=%.1f open_ms=%.0f "
-                "frames=%zu keys=%d\n",
-                movies, worst, percentile(gaps, 0.99), sortMs, openMs, gaps.size(), keys);
+                "frames=%d keys=%d\n",
+                movies, ours.worstFrameMs, ours.p99FrameMs, sortMs, openMs, ours.frames, ours.keys);
     return 0;
 }
