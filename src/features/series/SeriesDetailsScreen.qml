@@ -63,7 +63,8 @@ FocusScope {
 
     // Focus starts on the chosen season; without episodes on the empty state's Back.
     function focusFirst() {
-        if (screen.waiting)
+        // A screen already left (a late answer during Back) leaves focus to the one shown.
+        if (screen.waiting || Router.location !== "/series-details")
             return
         if (screen.failed) {
             seriesError.retryButton.forceActiveFocus(Qt.TabFocusReason)

@@ -56,6 +56,9 @@ FocusScope {
 
     // Play when the details are there; "Try again" when they failed.
     function focusFirst() {
+        // A screen already left (a late answer during Back) leaves focus to the one shown.
+        if (Router.location !== "/vod-details")
+            return
         if (screen.failed)
             detailsError.retryButton.forceActiveFocus(Qt.TabFocusReason)
         else
