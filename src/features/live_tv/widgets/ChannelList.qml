@@ -56,13 +56,13 @@ FocusScope {
         if (grid.count === 0)
             return
         const column = grid.currentIndex % grid.columns
-        let row = grid.currentIndex + direction * channelList.pageCards
-        if (row < 0)
-            row = column
-        else if (row >= grid.count)
-            row = Math.min(grid.count - 1, (Math.floor((grid.count - 1) / grid.columns)) * grid.columns + column)
-        grid.currentIndex = row
-        grid.positionViewAtIndex(row, GridView.Contain)
+        let to = grid.currentIndex + direction * channelList.pageCards
+        if (to < 0)
+            to = column
+        else if (to >= grid.count)
+            to = Math.min(grid.count - 1, Math.floor((grid.count - 1) / grid.columns) * grid.columns + column)
+        grid.currentIndex = to
+        grid.positionViewAtIndex(to, GridView.Contain)
     }
 
     function focusFirstCard() {
