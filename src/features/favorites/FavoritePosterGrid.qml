@@ -96,6 +96,7 @@ FocusScope {
                 rating: cell.ref.rating
                 placeholderIcon: "movies"
                 tapCallback: function () { page.openRequested(cell.ref) }
+                infoActivates: true
                 Keys.onDeletePressed: cell.remove()
                 // The grid would wrap to the next row; the last column stops instead.
                 Keys.onRightPressed: (event) => {

@@ -320,5 +320,6 @@ FocusScope {
         placeholderIcon: "movies"
         focus: ListView.isCurrentItem
         tapCallback: function () { choose(source.get(index)) }
+        infoActivates: true
     }
 }

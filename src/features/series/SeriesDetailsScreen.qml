@@ -1,5 +1,6 @@
 import Telvora
 import QtQuick
+import QtQuick.Controls as Controls
 
 // One series: backdrop, name, facts, the favorite button, plot and cast, the season chips and
 // the episodes of the chosen season, each with its own progress that follows the player's
@@ -61,9 +62,15 @@ FocusScope {
         resumeDialog.open()
     }
 
+    // Popped (or popping) off the router's stack.
+    readonly property bool _left: screen.Controls.StackView.status === Controls.StackView.Deactivating
+                                  || (screen.Controls.StackView.view !== null
+                                      && screen.Controls.StackView.status === Controls.StackView.Inactive)
+
     // Focus starts on the chosen season; without episodes on the empty state's Back.
     function focusFirst() {
-        if (screen.waiting)
+        // A screen being left (a late answer during Back) leaves focus to the one shown.
+        if (screen.waiting || screen._left)
             return
         if (screen.failed) {
             seriesError.retryButton.forceActiveFocus(Qt.TabFocusReason)

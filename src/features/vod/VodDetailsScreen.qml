@@ -1,5 +1,6 @@
 import Telvora
 import QtQuick
+import QtQuick.Controls as Controls
 
 // One movie: backdrop, name, facts, Play (or Resume at the saved position, after asking),
 // Trailer, the favorite button, then plot, cast and director. Focus starts on Play, and comes
@@ -54,8 +55,16 @@ FocusScope {
         PlayerLauncher.openPlayer(request)
     }
 
+    // Popped (or popping) off the router's stack.
+    readonly property bool _left: screen.Controls.StackView.status === Controls.StackView.Deactivating
+                                  || (screen.Controls.StackView.view !== null
+                                      && screen.Controls.StackView.status === Controls.StackView.Inactive)
+
     // Play when the details are there; "Try again" when they failed.
     function focusFirst() {
+        // A screen being left (a late answer during Back) leaves focus to the one shown.
+        if (screen._left)
+            return
         if (screen.failed)
             detailsError.retryButton.forceActiveFocus(Qt.TabFocusReason)
         else

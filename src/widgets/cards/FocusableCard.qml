@@ -12,6 +12,8 @@ Control {
     id: card
 
     property var tapCallback: null
+    // Where a tap opens the item's details, a remote's Info key does the same.
+    property bool infoActivates: false
     property real radius: 12
     property bool autofocus: false
     property color color: AppTheme.surface
@@ -54,7 +56,7 @@ Control {
     }
 
     Keys.onPressed: (event) => {
-        if (!card.hasCallback || !card.isActivateKey(event.key))
+        if (!card.hasCallback || !(card.isActivateKey(event.key) || (card.infoActivates && event.key === Qt.Key_Info)))
             return
         event.accepted = true
         if (!event.isAutoRepeat)

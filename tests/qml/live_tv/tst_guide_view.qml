@@ -149,6 +149,28 @@ Item {
             verify(view.activeFocus, "the grid keeps the keyboard")
         }
 
+        // A remote's channel keys move a page of channels, stopping at the first and last; the
+        // three channels fit in one page, so a page from either end reaches the other.
+        function test_channelKeysMoveAPageOfChannels_data() {
+            return [
+                { tag: "ChannelUp", keys: [Qt.Key_ChannelUp], row: 2, title: "(none)" },
+                { tag: "MediaNext", keys: [Qt.Key_MediaNext], row: 2, title: "(none)" },
+                { tag: "ChannelDown", keys: [Qt.Key_Down, Qt.Key_Down, Qt.Key_ChannelDown], row: 0, title: "A1" },
+                { tag: "MediaPrevious", keys: [Qt.Key_Down, Qt.Key_Down, Qt.Key_MediaPrevious], row: 0, title: "A1" },
+                { tag: "ChannelDown on the first channel", keys: [Qt.Key_ChannelDown], row: 0, title: "A1" },
+                { tag: "ChannelUp on the last channel", keys: [Qt.Key_Down, Qt.Key_Down, Qt.Key_ChannelUp], row: 2, title: "(none)" }
+            ]
+        }
+        function test_channelKeysMoveAPageOfChannels(data) {
+            const view = openGuide()
+            verify(view.pageRows >= 3, "the three channels fit in a page: " + view.pageRows)
+            for (const key of data.keys)
+                TestPanel.remoteKey(view, key)
+            compare(view.focusRow, data.row)
+            compare(focusedTitle(), data.title)
+            verify(view.activeFocus, "the grid keeps the keyboard")
+        }
+
         function test_focusedProgrammeIsScrolledIntoView() {
             const view = openGuide()
             for (let i = 0; i < 2; ++i)

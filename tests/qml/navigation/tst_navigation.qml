@@ -16,12 +16,19 @@ Item {
         focus: true
     }
 
+    // Every transient message asked for, as it is asked.
+    Connections {
+        target: TransientMessages
+        function onRequested(text) { test.messages.push(text) }
+    }
+
     TestCase {
         id: test
         name: "Navigation"
         when: windowShown
 
         property var seen: ({})
+        property var messages: []
 
         function page() {
             return navigator.currentPage
@@ -384,6 +391,158 @@ Item {
             list.channels.invalidate()
             tryCompare(grid, "count", 1, 10000)
             wait(600)
+            Router.go("/home")
+        }
+
+        // The Live TV grid of `count` channels in one category, with its first card focused.
+        function liveGrid(count) {
+            const list = []
+            for (let i = 1; i <= count; ++i)
+                list.push({ stream_id: i, name: "Channel " + i, category_id: "5" })
+            TestPanel.setAnswer("get_live_streams", JSON.stringify(list))
+            Router.go("/live")
+            let channels = null
+            tryVerify(function () {
+                channels = findChild(shell().currentSectionPage(), "channelList")
+                return channels !== null
+            }, 5000, "the Live TV grid is shown")
+            channels.channels.invalidate()
+            tryCompare(channels.grid, "count", count, 10000)
+            tryVerify(function () { return channels.grid.visible }, 3000)
+            verify(channels.focusFirstCard())
+            tryVerify(function () { return channels.grid.currentItem && channels.grid.currentItem.card.activeFocus }, 3000)
+            return channels
+        }
+
+        function leaveLiveGrid(channels) {
+            TestPanel.resetAnswers()
+            channels.channels.invalidate()
+            tryCompare(channels.grid, "count", 1, 10000)
+            Router.go("/home")
+        }
+
+        // Channel Up and Down (and Next and Previous) move a page of cards in the same column,
+        // stopping at the first and last rows. 58 channels leave the last row short.
+        function test_13c_channelKeysPageTheLiveGrid_data() {
+            return [
+                { tag: "ChannelUp: a page on", key: Qt.Key_ChannelUp, from: (p, c) => 1, to: (p, c, n) => 1 + p },
+                { tag: "MediaNext: a page on", key: Qt.Key_MediaNext, from: (p, c) => 1, to: (p, c, n) => 1 + p },
+                { tag: "ChannelDown: a page back", key: Qt.Key_ChannelDown, from: (p, c) => 1 + p, to: (p, c, n) => 1 },
+                { tag: "MediaPrevious: a page back", key: Qt.Key_MediaPrevious, from: (p, c) => 1 + p, to: (p, c, n) => 1 },
+                { tag: "ChannelDown on the first page: its first row", key: Qt.Key_ChannelDown,
+                  from: (p, c) => c + 1, to: (p, c, n) => 1 },
+                { tag: "ChannelUp on the last page: the last row, same column", key: Qt.Key_ChannelUp,
+                  from: (p, c, n) => Math.floor((n - 1) / c) * c - c, to: (p, c, n) => Math.floor((n - 1) / c) * c },
+                { tag: "ChannelUp past the short last row: its last card", key: Qt.Key_ChannelUp,
+                  from: (p, c, n) => Math.floor((n - 1) / c) * c - 1, to: (p, c, n) => n - 1 }
+            ]
+        }
+        function test_13c_channelKeysPageTheLiveGrid(data) {
+            const channels = liveGrid(58)
+            const grid = channels.grid
+            const page = channels.pageCards
+            const columns = grid.columns
+            verify(columns > 2 && page >= columns && page % columns === 0 && 58 % columns !== 0,
+                   "a page is whole rows and the last row is short: " + columns + " columns, page " + page)
+            grid.currentIndex = data.from(page, columns, 58)
+            tryVerify(function () { return grid.currentItem.card.activeFocus }, 3000)
+            TestPanel.remoteKey(grid, data.key)
+            compare(grid.currentIndex, data.to(page, columns, 58))
+            const current = grid.currentItem
+            verify(current.card.activeFocus, "the card moved to has focus")
+            verify(current.y + current.height > grid.contentY && current.y < grid.contentY + grid.height,
+                   "the card moved to is in view")
+            leaveLiveGrid(channels)
+        }
+
+        // Info on a channel card: the programme on air as a short message, asked for at once.
+        function test_13d_infoKeyOnAChannelSaysWhatIsOn_data() {
+            return [
+                { tag: "on air", epg: JSON.stringify({ epg_listings: [{ title: Qt.btoa("Morning News"),
+                      start: "2020-01-01 10:00:00", end: "4102444800", now_playing: 1 }] }),
+                  message: "3 · Channel 3: Morning News" },
+                { tag: "nothing in the guide", epg: JSON.stringify({ epg_listings: [] }),
+                  message: "3 · Channel 3: No programme information" }
+            ]
+        }
+        function test_13d_infoKeyOnAChannelSaysWhatIsOn(data) {
+            const channels = liveGrid(8)
+            channels.settleMs = 60000 // no card asks for its guide by itself meanwhile
+            TestPanel.setAnswer("get_short_epg", data.epg)
+            const grid = channels.grid
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right)
+            verify(grid.currentItem.card.activeFocus)
+            compare(grid.currentIndex, 2)
+            test.messages = []
+            TestPanel.remoteKey(grid, Qt.Key_Info)
+            tryVerify(function () { return test.messages.length > 0 }, 10000, "a message says what is on")
+            compare(test.messages, [data.message])
+            verify(grid.currentItem.card.activeFocus, "focus stays on the card")
+            compare(grid.currentIndex, 2)
+            channels.settleMs = 300
+            leaveLiveGrid(channels)
+        }
+
+        // Info on a focused series poster opens its details where a tap does; Back comes back
+        // to the same card.
+        function test_13e_infoKeyOpensTheFocusedDetails_data() {
+            return [{ tag: "home" }, { tag: "search" }, { tag: "favorites" }]
+        }
+        function test_13e_infoKeyOpensTheFocusedDetails(data) {
+            let list = null
+            if (data.tag === "home") {
+                Router.go("/home")
+                const home = shell().currentSectionPage()
+                tryVerify(function () { return home.seriesRow.visible && home.seriesRow.list.count > 2 }, 10000)
+                verify(home.seriesRow.focusCurrent())
+                list = home.seriesRow.list.view
+            } else if (data.tag === "search") {
+                Router.go("/search")
+                const search = shell().currentSectionPage()
+                tryVerify(function () { return search.searchBar.activeFocus }, 5000, "the field takes focus")
+                search.query = "Series"
+                tryVerify(function () { return search.seriesRow.visible && search.seriesRow.list.count > 2 }, 10000)
+                verify(search.seriesRow.focusCurrent())
+                list = search.seriesRow.list.view
+            } else {
+                for (const n of ["3", "4"])
+                    compare(FavoritesState.toggle({ id: n, kind: "series", name: "Series " + n, categoryId: "7" }), "")
+                Router.go("/favorites")
+                const favorites = shell().currentSectionPage()
+                tryVerify(function () { return favorites.tabBar.activeFocus }, 5000, "the selected tab takes focus")
+                const tab = favorites.pages.indexOf(favorites.seriesPage)
+                while (favorites.currentTab < tab)
+                    keyClick(Qt.Key_Right)
+                while (favorites.currentTab > tab)
+                    keyClick(Qt.Key_Left)
+                tryVerify(function () { return favorites.tabBar.tabAt(tab).activeFocus }, 5000, "the Series tab has focus")
+                keyClick(Qt.Key_Down)
+                list = favorites.seriesPage.grid
+            }
+            const cardOf = (item) => item ? (item.card || item) : null
+            tryVerify(function () { return cardOf(list.currentItem) && cardOf(list.currentItem).activeFocus }, 3000)
+            keyClick(Qt.Key_Right)
+            compare(list.currentIndex, 1)
+            const card = cardOf(list.currentItem)
+            verify(card.activeFocus, "the second card has focus")
+            const title = card.title
+            const location = Router.location
+            TestPanel.remoteKey(card, Qt.Key_Info)
+            tryCompare(Router, "location", "/series-details", 5000)
+            compare(Router.pages[Router.pages.length - 1].extra.name, title)
+            tryVerify(function () { return page() && page().objectName === "seriesDetailsScreen" && page().activeFocus },
+                      5000, "the details take focus")
+            keyClick(Qt.Key_Escape)
+            compare(Router.location, location)
+            tryVerify(function () { return card.activeFocus }, 3000, "back on the same card")
+            // The details left are gone (their late failure would take focus otherwise).
+            tryVerify(function () { return findChild(navigator, "seriesDetailsScreen") === null }, 5000)
+            verify(card.activeFocus, "still on the card")
+            if (data.tag === "favorites") {
+                for (const n of ["3", "4"])
+                    compare(FavoritesState.toggle({ id: n, kind: "series", name: "Series " + n, categoryId: "7" }), "")
+            }
             Router.go("/home")
         }
 

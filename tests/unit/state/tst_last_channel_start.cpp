@@ -7,6 +7,7 @@
 #include "core/router/Router.h"
 #include "data/models/PlayerRequest.h"
 #include "data/services/SettingsKeys.h"
+#include "data/services/StorageService.h"
 #include "state/local/ActiveSourceNotifier.h"
 #include "state/local/ParentalControlNotifier.h"
 #include "state/local/PlayerSettingsNotifier.h"
@@ -85,6 +86,47 @@ private Q_SLOTS:
             QVERIFY2(!router.path().startsWith(QLatin1String("/player")), qPrintable(router.path()));
         }
         QVERIFY(!start.pending());
+    }
+
+    // A start whose restore fails never opens the player, not even when the user then picks the
+    // channel's own account by hand and reaches Home with the lists in.
+    void aFailedRestoreNeverStarts()
+    {
+        StateFixture f;
+        QVERIFY(f.signInXtream());
+        const Profile profile = f.container->activeSource().current()->profile;
+        QCOMPARE(f.container->playerSettings().setStartWithLastChannel(true), QString());
+        f.container->playerSettings().setLastChannel(profile.id, QStringLiteral("3"));
+        // An account record without a name (a hand-edited file) makes the saved accounts unreadable.
+        StorageService::ImportPlan broken;
+        broken.profiles.emplace_back(QStringLiteral("broken"), QVariantMap{{QStringLiteral("id"), QStringLiteral("broken")}});
+        f.storage->applyImport(broken);
+
+        f.container.reset();
+        f.container = std::make_unique<AppContainer>(f.storage.get(), false, f.options);
+        Router &router = f.container->router();
+        ActiveSourceNotifier &active = f.container->activeSource();
+        LastChannelStart start(active, f.container->playerSettings(), f.container->parentalControl(),
+                               f.container->catalogue(), router);
+        QStringList paths;
+        connect(&router, &Router::navigated, this, [&] { paths << router.path(); });
+        QTRY_VERIFY_WITH_TIMEOUT(!active.loading(), 10000);
+        QVERIFY2(active.state().hasError(), "the restore failed");
+        QVERIFY(!active.current());
+        QVERIFY(!start.pending());
+
+        // With the bad record gone, the user picks the account on the login screen.
+        f.storage->deleteProfile(QStringLiteral("broken"));
+        QVERIFY(awaitFinished(active.switchTo(profile)));
+        QVERIFY(active.current());
+        QCOMPARE(active.current()->profile.id, profile.id);
+        router.go(QStringLiteral("/home"));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/home"), 10000);
+        const auto lists = f.container->catalogue().liveChannels();
+        QTRY_VERIFY_WITH_TIMEOUT(!lists->state().isLoading() && lists->state().hasValue(), 10000);
+        QTest::qWait(100);
+        QVERIFY2(!paths.contains(QStringLiteral("/player/live")), qPrintable(paths.join(QLatin1Char(' '))));
+        QCOMPARE(router.location(), QStringLiteral("/home"));
     }
 
     // Nothing is taken over once the user has moved on from Home before the lists came in.

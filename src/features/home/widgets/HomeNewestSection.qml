@@ -57,6 +57,7 @@ Item {
             rating: item.rating
             placeholderIcon: "movies"
             tapCallback: function () { Router.push(section.detailsRoute, item) }
+            infoActivates: true
             focus: ListView.isCurrentItem
         }
     }

@@ -49,6 +49,22 @@ FocusScope {
         grid.forceActiveFocus(Qt.OtherFocusReason)
     }
 
+    // Channel Up and Down on a remote: a page of cards, in the same column, stopping at the ends.
+    readonly property int pageCards: grid.columns * Math.max(1, Math.floor(grid.height / Math.max(1, grid.cellHeight)))
+
+    function moveByPage(direction) {
+        if (grid.count === 0)
+            return
+        const column = grid.currentIndex % grid.columns
+        let to = grid.currentIndex + direction * channelList.pageCards
+        if (to < 0)
+            to = column
+        else if (to >= grid.count)
+            to = Math.min(grid.count - 1, Math.floor((grid.count - 1) / grid.columns) * grid.columns + column)
+        grid.currentIndex = to
+        grid.positionViewAtIndex(to, GridView.Contain)
+    }
+
     function focusFirstCard() {
         if (grid.count === 0 || !grid.visible)
             return false
@@ -113,11 +129,25 @@ FocusScope {
         cellRatio: 0.85
 
         Keys.onPressed: (event) => {
-            if (event.key !== Qt.Key_Escape && event.key !== Qt.Key_Back && event.key !== Qt.Key_Exit)
+            switch (event.key) {
+            case Qt.Key_ChannelUp:
+            case Qt.Key_MediaNext:
+                channelList.moveByPage(1)
+                break
+            case Qt.Key_ChannelDown:
+            case Qt.Key_MediaPrevious:
+                channelList.moveByPage(-1)
+                break
+            case Qt.Key_Escape:
+            case Qt.Key_Back:
+            case Qt.Key_Exit:
+                if (!event.isAutoRepeat)
+                    channelList.backRequested()
+                break
+            default:
                 return
+            }
             event.accepted = true
-            if (!event.isAutoRepeat)
-                channelList.backRequested()
         }
 
         delegate: FocusScope {
@@ -142,6 +172,35 @@ FocusScope {
             z: activeFocus ? 2 : 0
             focus: index === grid.currentIndex
 
+            // A remote's Info key: the programme on air, as a short message, once the guide
+            // has answered (the card asks for it at once instead of waiting to settle).
+            property bool infoWanted: false
+            readonly property bool guideAnswered: guideShown
+                && ((guide.hasValue && guide.nowPlayingTitle !== "")
+                    || (fullGuide.streamId !== "" && !fullGuide.loading && (fullGuide.hasValue || fullGuide.hasError)))
+
+            function showInfo() {
+                if (!cell.infoWanted || !cell.guideAnswered)
+                    return
+                cell.infoWanted = false
+                const label = cell.number > 0 ? cell.number + " · " + cell.name : cell.name
+                const title = card.nowPlayingTitle
+                TransientMessages.show(label + ": " + (title !== "" ? title : "No programme information"))
+            }
+
+            onGuideAnsweredChanged: showInfo()
+
+            Keys.onPressed: (event) => {
+                if (event.key !== Qt.Key_Info)
+                    return
+                event.accepted = true
+                if (event.isAutoRepeat)
+                    return
+                cell.infoWanted = true
+                cell.settledStreamId = cell.streamId
+                cell.showInfo()
+            }
+
             GridView.onPooled: pooled = true
             GridView.onReused: {
                 pooled = false
@@ -149,7 +208,9 @@ FocusScope {
             }
 
             onActiveFocusChanged: {
-                if (activeFocus && grid.currentIndex !== index)
+                if (!activeFocus)
+                    infoWanted = false
+                else if (grid.currentIndex !== index)
                     grid.currentIndex = index
             }
 
