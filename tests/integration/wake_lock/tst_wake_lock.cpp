@@ -243,9 +243,9 @@ private Q_SLOTS:
     {
         if (!m_portal)
             return;
-        // Every handle given out has been closed again.
+        // Every handle given out is closed again; a close may still be on its way over the bus.
         for (const FakePortal::Call &call : std::as_const(m_portal->calls))
-            QVERIFY2(m_portal->closed.contains(call.handle), qPrintable(call.handle));
+            QTRY_VERIFY2_WITH_TIMEOUT(m_portal->closed.contains(call.handle), qPrintable(call.handle), 20000);
     }
 };
 
