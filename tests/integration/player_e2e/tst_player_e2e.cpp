@@ -288,9 +288,15 @@ private Q_SLOTS:
         for (const LiveChannel &channel : *channels)
             QVERIFY2(!channel.headers.isEmpty() && !channel.directUrl->contains(QLatin1Char('|')), qPrintable(channel.name));
 
-        openPlayer(router, liveChannelRequest(source, channels->front(), channels));
+        // The router is rebuilt once more when the sign-in settles, which can land back on Home.
+        const PlayerRequest first = liveChannelRequest(source, channels->front(), channels);
         QQuickItem *screen = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((screen = currentPage(QStringLiteral("playerScreen"))), 10000);
+        const auto playerShown = [&] {
+            if (!router.path().startsWith(QLatin1String("/player/")))
+                openPlayer(router, first);
+            return (screen = currentPage(QStringLiteral("playerScreen"))) != nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(playerShown(), 30000);
         QObject *session = screen->property("session").value<QObject *>();
         auto *title = screen->findChild<QQuickItem *>(QStringLiteral("playerTitle"));
         QVERIFY(session && title);
