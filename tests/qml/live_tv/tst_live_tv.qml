@@ -220,8 +220,11 @@ Item {
             }
             verify(firstScreen < 450 / 4, "only the cards in view: " + firstScreen)
             // A scroll to the end whose steps come faster than the settle time, whatever the
-            // machine's speed: only where it stopped asks, once it has stood still.
+            // machine's speed: only where it stopped asks, once it has stood still. A request the
+            // first screenful sent may still be on its way (a slow machine): counted from here on.
             s.channelList.settleMs = 600000
+            wait(500)
+            firstScreen = TestPanel.requestsFor("get_short_epg")
             grid.forceActiveFocus()
             for (let i = 0; i < 450 / grid.columns; ++i) {
                 keyClick(Qt.Key_Down)
