@@ -173,6 +173,86 @@ private Q_SLOTS:
         QVERIFY(!m_container->continueWatching().progressFor(request.progressKey));
     }
 
+    // The keyboard alone, through the X server: a movie's details, Enter plays it (resuming the
+    // progress the first case saved), the controls show and hide, the track selector opens and
+    // closes, and Back leads to the details with focus on its "Resume" button.
+    void movieFromItsDetailsByKeyboardOnly()
+    {
+        Router &router = m_container->router();
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 120000);
+        const ActiveSource &source = *m_container->activeSource().current();
+        const auto movies = outcome(m_container->contentRepository().getVodItems(source));
+        QVERIFY(movies && !movies->empty());
+        const VodItem &movie = movies->front();
+        router.push(QStringLiteral("/vod-details"),
+                    QVariantMap{{QStringLiteral("streamId"), movie.streamId}, {QStringLiteral("name"), movie.name},
+                                {QStringLiteral("posterUrl"), movie.posterUrl.value_or(QString())},
+                                {QStringLiteral("categoryId"), movie.categoryId},
+                                {QStringLiteral("containerExtension"), movie.containerExtension},
+                                {QStringLiteral("rating"), 0}});
+        QQuickItem *details = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((details = currentPage(QStringLiteral("vodDetailsScreen"))), 10000);
+        auto *play = details->property("playButton").value<QQuickItem *>();
+        QVERIFY(play);
+        m_window->requestActivate();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->isActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(play->hasActiveFocus(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(play->property("text").toString().startsWith(QStringLiteral("Resume")), 10000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+
+        QVERIFY(xkey("Return"));
+        auto *resume = details->property("resumeDialog").value<QObject *>();
+        QVERIFY(resume);
+        QTRY_VERIFY_WITH_TIMEOUT(resume->property("opened").toBool(), 5000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+        QVERIFY(xkey("Return"));
+        QQuickItem *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = currentPage(QStringLiteral("playerScreen"))), 10000);
+        QCOMPARE(router.path(), QStringLiteral("/player/vod"));
+        QObject *session = screen->property("session").value<QObject *>();
+        auto *playPause = screen->findChild<QQuickItem *>(QStringLiteral("playerPlayPauseButton"));
+        auto *tracks = screen->findChild<QQuickItem *>(QStringLiteral("playerTracksButton"));
+        QVERIFY(session && playPause && tracks);
+        QTRY_VERIFY_WITH_TIMEOUT(session->property("playing").toBool() && !session->property("buffering").toBool()
+                                     && session->property("position").toLongLong() > 0,
+                                 40000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+
+        // The controls hide by themselves; Enter brings them back on play/pause.
+        QTRY_VERIFY_WITH_TIMEOUT(!session->property("controlsVisible").toBool(), 20000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+        QVERIFY(xkey("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(session->property("controlsVisible").toBool(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(playPause->hasActiveFocus(), 5000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+
+        // Up to the top bar, along it to the tracks button: the selector opens and Escape closes it.
+        QVERIFY(xkey("Up"));
+        for (int i = 0; i < 6 && !tracks->hasActiveFocus(); ++i)
+            QVERIFY(xkey(tracks->mapToScene(QPointF(0, 0)).x() > m_window->activeFocusItem()->mapToScene(QPointF(0, 0)).x()
+                             ? "Right" : "Left"));
+        QVERIFY(tracks->hasActiveFocus());
+        QVERIFY(xkey("Return"));
+        QQuickItem *selector = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((selector = m_window->findChild<QQuickItem *>(QStringLiteral("trackSelector")))
+                                     && selector->isVisible() && selector->hasActiveFocus(),
+                                 5000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+        QVERIFY(xkey("Escape"));
+        QTRY_VERIFY_WITH_TIMEOUT(tracks->hasActiveFocus(), 5000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+
+        // Back to the details, on "Resume"; Back again to the screen that opened them.
+        QVERIFY(xkey("Escape"));
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/vod-details"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(play->hasActiveFocus(), 5000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+        QVERIFY(play->property("text").toString().startsWith(QStringLiteral("Resume")));
+        QVERIFY(xkey("Escape"));
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 10000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+    }
+
     // The keyboard alone, through the X server: a live channel opened with its channel list, Down
     // zaps, the track selector opens and closes, Left opens the switcher, Enter there plays
     // another channel, Escape leaves the player.
