@@ -253,6 +253,60 @@ private Q_SLOTS:
         QCOMPARE(m_app.settledFocusProblem(), QString());
     }
 
+    // An episode by keyboard alone: Enter on its tile plays it, the controls hide and come back,
+    // and Back leads to the series with focus on that tile.
+    void episodeFromItsSeriesByKeyboardOnly()
+    {
+        Router &router = m_container->router();
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 120000);
+        const ActiveSource &source = *m_container->activeSource().current();
+        const auto series = outcome(m_container->contentRepository().getSeries(source));
+        QVERIFY(series && !series->empty());
+        const SeriesItem &show = series->front();
+        router.push(QStringLiteral("/series-details"),
+                    QVariantMap{{QStringLiteral("seriesId"), show.seriesId}, {QStringLiteral("name"), show.name},
+                                {QStringLiteral("coverUrl"), show.coverUrl.value_or(QString())},
+                                {QStringLiteral("categoryId"), show.categoryId}, {QStringLiteral("rating"), 0}});
+        QQuickItem *details = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((details = currentPage(QStringLiteral("seriesDetailsScreen"))), 10000);
+        auto *episodes = details->property("episodeRepeater").value<QQuickItem *>();
+        QVERIFY(episodes);
+        QTRY_VERIFY_WITH_TIMEOUT(episodes->property("count").toInt() > 0, 20000);
+        m_window->requestActivate();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->isActive(), 5000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+        QQuickItem *tile = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(episodes, "itemAt", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, 0)));
+        QVERIFY(tile);
+        tile->forceActiveFocus(Qt::TabFocusReason);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+
+        QVERIFY(xkey("Return"));
+        QQuickItem *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = currentPage(QStringLiteral("playerScreen"))), 10000);
+        QCOMPARE(router.path(), QStringLiteral("/player/series"));
+        QObject *session = screen->property("session").value<QObject *>();
+        auto *playPause = screen->findChild<QQuickItem *>(QStringLiteral("playerPlayPauseButton"));
+        QVERIFY(session && playPause);
+        QTRY_VERIFY_WITH_TIMEOUT(session->property("playing").toBool() && !session->property("buffering").toBool()
+                                     && session->property("position").toLongLong() > 0,
+                                 40000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!session->property("controlsVisible").toBool(), 20000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+        QVERIFY(xkey("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(session->property("controlsVisible").toBool() && playPause->hasActiveFocus(), 5000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+
+        QVERIFY(xkey("Escape"));
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/series-details"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(tile->hasActiveFocus(), 5000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+        QVERIFY(xkey("Escape"));
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 10000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+    }
+
     // The keyboard alone, through the X server: a live channel opened with its channel list, Down
     // zaps, the track selector opens and closes, Left opens the switcher, Enter there plays
     // another channel, Escape leaves the player.
