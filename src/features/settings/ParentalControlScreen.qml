@@ -29,6 +29,18 @@ SettingsPage {
     property var _afterPin: null
     // A PIN chosen here is being stored: the page unlocks once the keyring has it.
     property bool _storingPin: false
+    // The control that opened the dialogs now open: focus goes back to it when they close.
+    property Item _opener: null
+
+    // Back on the opener while it is still shown, else on the page's first control.
+    function _focusOpener() {
+        const opener = screen._opener
+        screen._opener = null
+        if (opener && opener.visible && opener.enabled)
+            opener.forceActiveFocus(Qt.TabFocusReason)
+        else
+            screen.focusInitial()
+    }
 
     function askPin(then) {
         // Nothing is queued behind a prompt that is already open.
@@ -128,7 +140,7 @@ SettingsPage {
             screen._storingPin = true
             ParentalControlState.requestSetPin(pin)
         }
-        onClosed: switchRow.forceActiveFocus()
+        onClosed: screen._focusOpener()
     }
 
     EnterPinDialog {
@@ -141,9 +153,9 @@ SettingsPage {
                 if (then)
                     then()
             }
-            // The next dialog takes focus itself; otherwise it comes back to the page.
-            if (!setPinDialog.opened)
-                Qt.callLater(screen.focusInitial)
+            // The next dialog takes focus itself; otherwise it comes back to the opener.
+            if (!setPinDialog.visible)
+                Qt.callLater(screen._focusOpener)
         }
     }
 
@@ -171,7 +183,10 @@ SettingsPage {
         visible: screen.pinKnown
         width: parent.width
         height: 80
-        tapCallback: function () { screen.toggleEnabled() }
+        tapCallback: function () {
+            screen._opener = switchRow
+            screen.toggleEnabled()
+        }
         Accessible.name: "Enable parental controls"
 
         Item {
@@ -208,7 +223,10 @@ SettingsPage {
                 checkable: false
                 checked: screen.enabledState
                 focusPolicy: Qt.NoFocus
-                onClicked: screen.toggleEnabled()
+                onClicked: {
+                    screen._opener = switchRow
+                    screen.toggleEnabled()
+                }
             }
         }
     }
@@ -222,7 +240,10 @@ SettingsPage {
         icon.source: AppIcons.url("password", AppTheme.text, 1.8, false)
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
-        onClicked: screen.changePin()
+        onClicked: {
+            screen._opener = changePinButton
+            screen.changePin()
+        }
     }
 
     // Locked: the PIN opens the list.
@@ -262,13 +283,17 @@ SettingsPage {
                 color: AppTheme.secondaryText
             }
             AppButton {
+                id: enterPinButton
                 objectName: "enterPinButton"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Enter PIN"
                 icon.source: AppIcons.url("lockOpen", AppTheme.textOnPrimary, 1.8, false)
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
-                onClicked: screen.askPin(function () {})
+                onClicked: {
+                    screen._opener = enterPinButton
+                    screen.askPin(function () {})
+                }
             }
         }
     }

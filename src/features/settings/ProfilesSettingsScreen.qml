@@ -18,6 +18,8 @@ SettingsPage {
     // The account whose row takes focus when the list or the page comes back (after an edit),
     // and where a removed row stood (its neighbour takes focus once the list has lost it).
     property string _focusProfileId: ""
+    // The add form was opened last: "Add account" takes focus when the page comes back.
+    property bool _focusAdd: false
     property int _removedIndex: -1
 
     function rowAt(index) {
@@ -34,6 +36,8 @@ SettingsPage {
     }
 
     focusTarget: function () {
+        if (screen._focusAdd)
+            return addButton
         const row = screen._focusProfileId.length > 0 ? screen.rowFor(screen._focusProfileId) : null
         return row ? row.editButton : null
     }
@@ -64,11 +68,13 @@ SettingsPage {
     }
 
     function edit(profileId) {
+        screen._focusAdd = false
         screen._focusProfileId = profileId
         Router.pushScreen("login", { mode: "edit", editProfile: ProfilesState.profile(profileId) })
     }
 
     function add() {
+        screen._focusAdd = true
         Router.pushScreen("login", { mode: "add" })
     }
 

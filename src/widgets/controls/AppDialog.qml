@@ -22,6 +22,8 @@ Dialog {
         color: AppTheme.raisedSurface
         border.width: 1
         border.color: AppTheme.outline
+
+        PopupBackKey { popup: control }
     }
 
     header: Text {

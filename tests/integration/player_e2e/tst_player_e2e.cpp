@@ -173,6 +173,140 @@ private Q_SLOTS:
         QVERIFY(!m_container->continueWatching().progressFor(request.progressKey));
     }
 
+    // The keyboard alone, through the X server: a movie's details, Enter plays it (resuming the
+    // progress the first case saved), the controls show and hide, the track selector opens and
+    // closes, and Back leads to the details with focus on its "Resume" button.
+    void movieFromItsDetailsByKeyboardOnly()
+    {
+        Router &router = m_container->router();
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 120000);
+        const ActiveSource &source = *m_container->activeSource().current();
+        const auto movies = outcome(m_container->contentRepository().getVodItems(source));
+        QVERIFY(movies && !movies->empty());
+        const VodItem &movie = movies->front();
+        router.push(QStringLiteral("/vod-details"),
+                    QVariantMap{{QStringLiteral("streamId"), movie.streamId}, {QStringLiteral("name"), movie.name},
+                                {QStringLiteral("posterUrl"), movie.posterUrl.value_or(QString())},
+                                {QStringLiteral("categoryId"), movie.categoryId},
+                                {QStringLiteral("containerExtension"), movie.containerExtension},
+                                {QStringLiteral("rating"), 0}});
+        QQuickItem *details = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((details = currentPage(QStringLiteral("vodDetailsScreen"))), 10000);
+        auto *play = details->property("playButton").value<QQuickItem *>();
+        QVERIFY(play);
+        m_window->requestActivate();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->isActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(play->hasActiveFocus(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(play->property("text").toString().startsWith(QStringLiteral("Resume")), 10000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+
+        QVERIFY(xkey("Return"));
+        auto *resume = details->property("resumeDialog").value<QObject *>();
+        QVERIFY(resume);
+        QTRY_VERIFY_WITH_TIMEOUT(resume->property("opened").toBool(), 5000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+        QVERIFY(xkey("Return"));
+        QQuickItem *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = currentPage(QStringLiteral("playerScreen"))), 10000);
+        QCOMPARE(router.path(), QStringLiteral("/player/vod"));
+        QObject *session = screen->property("session").value<QObject *>();
+        auto *playPause = screen->findChild<QQuickItem *>(QStringLiteral("playerPlayPauseButton"));
+        auto *tracks = screen->findChild<QQuickItem *>(QStringLiteral("playerTracksButton"));
+        QVERIFY(session && playPause && tracks);
+        QTRY_VERIFY_WITH_TIMEOUT(session->property("playing").toBool() && !session->property("buffering").toBool()
+                                     && session->property("position").toLongLong() > 0,
+                                 40000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+
+        // The controls hide by themselves; Enter brings them back on play/pause.
+        QTRY_VERIFY_WITH_TIMEOUT(!session->property("controlsVisible").toBool(), 20000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+        QVERIFY(xkey("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(session->property("controlsVisible").toBool(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(playPause->hasActiveFocus(), 5000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+
+        // Up to the top bar, along it to the tracks button: the selector opens and Escape closes it.
+        QVERIFY(xkey("Up"));
+        for (int i = 0; i < 6 && !tracks->hasActiveFocus(); ++i)
+            QVERIFY(xkey(tracks->mapToScene(QPointF(0, 0)).x() > m_window->activeFocusItem()->mapToScene(QPointF(0, 0)).x()
+                             ? "Right" : "Left"));
+        QVERIFY(tracks->hasActiveFocus());
+        QVERIFY(xkey("Return"));
+        QQuickItem *selector = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((selector = m_window->findChild<QQuickItem *>(QStringLiteral("trackSelector")))
+                                     && selector->isVisible() && selector->hasActiveFocus(),
+                                 5000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+        QVERIFY(xkey("Escape"));
+        QTRY_VERIFY_WITH_TIMEOUT(tracks->hasActiveFocus(), 5000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+
+        // Back to the details, on "Resume"; Back again to the screen that opened them.
+        QVERIFY(xkey("Escape"));
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/vod-details"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(play->hasActiveFocus(), 5000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+        QVERIFY(play->property("text").toString().startsWith(QStringLiteral("Resume")));
+        QVERIFY(xkey("Escape"));
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 10000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+    }
+
+    // An episode by keyboard alone: Enter on its tile plays it, the controls hide and come back,
+    // and Back leads to the series with focus on that tile.
+    void episodeFromItsSeriesByKeyboardOnly()
+    {
+        Router &router = m_container->router();
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 120000);
+        const ActiveSource &source = *m_container->activeSource().current();
+        const auto series = outcome(m_container->contentRepository().getSeries(source));
+        QVERIFY(series && !series->empty());
+        const SeriesItem &show = series->front();
+        router.push(QStringLiteral("/series-details"),
+                    QVariantMap{{QStringLiteral("seriesId"), show.seriesId}, {QStringLiteral("name"), show.name},
+                                {QStringLiteral("coverUrl"), show.coverUrl.value_or(QString())},
+                                {QStringLiteral("categoryId"), show.categoryId}, {QStringLiteral("rating"), 0}});
+        QQuickItem *details = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((details = currentPage(QStringLiteral("seriesDetailsScreen"))), 10000);
+        auto *episodes = details->property("episodeRepeater").value<QQuickItem *>();
+        QVERIFY(episodes);
+        QTRY_VERIFY_WITH_TIMEOUT(episodes->property("count").toInt() > 0, 20000);
+        m_window->requestActivate();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->isActive(), 5000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+        QQuickItem *tile = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(episodes, "itemAt", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, 0)));
+        QVERIFY(tile);
+        tile->forceActiveFocus(Qt::TabFocusReason);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+
+        QVERIFY(xkey("Return"));
+        QQuickItem *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = currentPage(QStringLiteral("playerScreen"))), 10000);
+        QCOMPARE(router.path(), QStringLiteral("/player/series"));
+        QObject *session = screen->property("session").value<QObject *>();
+        auto *playPause = screen->findChild<QQuickItem *>(QStringLiteral("playerPlayPauseButton"));
+        QVERIFY(session && playPause);
+        QTRY_VERIFY_WITH_TIMEOUT(session->property("playing").toBool() && !session->property("buffering").toBool()
+                                     && session->property("position").toLongLong() > 0,
+                                 40000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!session->property("controlsVisible").toBool(), 20000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+        QVERIFY(xkey("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(session->property("controlsVisible").toBool() && playPause->hasActiveFocus(), 5000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+
+        QVERIFY(xkey("Escape"));
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/series-details"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(tile->hasActiveFocus(), 5000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+        QVERIFY(xkey("Escape"));
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 10000);
+        QCOMPARE(m_app.settledFocusProblem(), QString());
+    }
+
     // The keyboard alone, through the X server: a live channel opened with its channel list, Down
     // zaps, the track selector opens and closes, Left opens the switcher, Enter there plays
     // another channel, Escape leaves the player.

@@ -401,5 +401,192 @@ Item {
             settled()
             compare(focused(), tile, "back on the page's tile, not " + FocusCheck.describe(focused()))
         }
+
+        // Opens a settings page from the hub by keyboard.
+        function openSettingsPage(route, name) {
+            Router.go("/settings")
+            const hub = waitForSettingsPage("settingsScreen")
+            findChild(hub, "settingsTile_" + route).forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            return waitForSettingsPage(name)
+        }
+
+        // A key, then the outcome: the dialog gone, focus settled on `opener`.
+        function closesBackOn(dialog, key, opener, what) {
+            keyClick(key)
+            tryCompare(dialog, "visible", false, 5000)
+            settled()
+            compare(focused(), opener, what + ": back on " + opener.objectName + ", not " + FocusCheck.describe(focused()))
+        }
+
+        // Open, with focus on `field` or inside it (a list's current row).
+        function opensWithFocusOn(dialog, field) {
+            tryCompare(dialog, "opened", true, 5000)
+            settled()
+            verify(inside(focused(), field), "on " + field.objectName + ", not " + FocusCheck.describe(focused()))
+        }
+
+        // Every parental control dialog by keyboard, each left by Escape and by Back, each
+        // handing focus back to the control that opened it.
+        function test_10_parentalDialogsByKeyboard_data() {
+            return [{ tag: "Escape", key: Qt.Key_Escape }, { tag: "Back", key: Qt.Key_Back }]
+        }
+        function test_10_parentalDialogsByKeyboard(data) {
+            if (ParentalControlState.enabled) {
+                ParentalControlState.requestDisable()
+                tryCompare(ParentalControlState, "enabled", false, 10000)
+            }
+            let screen = openSettingsPage("/settings/parental", "parentalControlScreen")
+            const switchRow = findChild(screen, "enableSwitchRow")
+            tryVerify(function () { return switchRow.activeFocus }, 5000, "the switch row takes focus")
+            settled()
+
+            // Turning it on asks for a new PIN; leaving the dialog keeps it off.
+            keyClick(Qt.Key_Return)
+            opensWithFocusOn(screen.setPinDialog, screen.setPinDialog.newPinField)
+            closesBackOn(screen.setPinDialog, data.key, switchRow, "set-PIN dismissed")
+            verify(!ParentalControlState.enabled, "still off")
+
+            // A PIN typed twice and saved, keys only.
+            keyClick(Qt.Key_Return)
+            opensWithFocusOn(screen.setPinDialog, screen.setPinDialog.newPinField)
+            typeText("1234")
+            keyClick(Qt.Key_Return)
+            settled()
+            compare(focused(), screen.setPinDialog.confirmPinField)
+            typeText("1234")
+            keyClick(Qt.Key_Return)
+            settled()
+            compare(focused(), screen.setPinDialog.buttons.confirmButton)
+            closesBackOn(screen.setPinDialog, Qt.Key_Return, switchRow, "PIN saved")
+            tryVerify(function () { return ParentalControlState.enabled && ParentalControlState.hasPin && screen.unlocked },
+                      10000, "on, with its PIN")
+            settled()
+
+            // "Change PIN" on the unlocked page: its dialog comes back to the button.
+            const change = findChild(screen, "changePinButton")
+            change.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            opensWithFocusOn(screen.setPinDialog, screen.setPinDialog.newPinField)
+            closesBackOn(screen.setPinDialog, data.key, change, "change-PIN dismissed")
+
+            // A new visit asks for the PIN; leaving the prompt shows the locked page.
+            keyClick(Qt.Key_Escape)
+            tryCompare(Router, "path", "/settings", 5000)
+            screen = openSettingsPage("/settings/parental", "parentalControlScreen")
+            opensWithFocusOn(screen.enterPinDialog, screen.enterPinDialog.pinField)
+            closesBackOn(screen.enterPinDialog, data.key, findChild(screen, "enableSwitchRow"), "prompt dismissed")
+            verify(!screen.unlocked)
+
+            // "Enter PIN" on the locked page, dismissed and then answered.
+            const enter = findChild(screen, "enterPinButton")
+            verify(enter.visible)
+            enter.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            opensWithFocusOn(screen.enterPinDialog, screen.enterPinDialog.pinField)
+            closesBackOn(screen.enterPinDialog, data.key, enter, "enter-PIN dismissed")
+            keyClick(Qt.Key_Return)
+            opensWithFocusOn(screen.enterPinDialog, screen.enterPinDialog.pinField)
+            typeText("1234")
+            keyClick(Qt.Key_Return)
+            tryCompare(screen.enterPinDialog, "visible", false, 10000)
+            tryCompare(screen, "unlocked", true, 5000)
+            // The button has gone with the lock: focus is on the page's first control.
+            settled()
+            compare(focused(), findChild(screen, "enableSwitchRow"), "not " + FocusCheck.describe(focused()))
+
+            // Change PIN while locked: the prompt first, then the new PIN, and back on the button.
+            keyClick(Qt.Key_Escape)
+            tryCompare(Router, "path", "/settings", 5000)
+            screen = openSettingsPage("/settings/parental", "parentalControlScreen")
+            opensWithFocusOn(screen.enterPinDialog, screen.enterPinDialog.pinField)
+            closesBackOn(screen.enterPinDialog, data.key, findChild(screen, "enableSwitchRow"), "prompt dismissed")
+            const locked = findChild(screen, "changePinButton")
+            locked.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            opensWithFocusOn(screen.enterPinDialog, screen.enterPinDialog.pinField)
+            typeText("1234")
+            keyClick(Qt.Key_Return)
+            opensWithFocusOn(screen.setPinDialog, screen.setPinDialog.newPinField)
+            closesBackOn(screen.setPinDialog, data.key, locked, "new PIN dismissed after the prompt")
+
+            ParentalControlState.requestDisable()
+            tryCompare(ParentalControlState, "enabled", false, 10000)
+        }
+
+        // The saved accounts' dialog and forms by keyboard: each way out lands on its opener.
+        function test_11_savedAccountsDialogsByKeyboard_data() {
+            return [{ tag: "Escape", key: Qt.Key_Escape }, { tag: "Back", key: Qt.Key_Back }]
+        }
+        function test_11_savedAccountsDialogsByKeyboard(data) {
+            const screen = openSettingsPage("/settings/profiles", "profilesSettingsScreen")
+            tryVerify(function () { return screen.rowCount >= 2 }, 5000)
+            settled()
+            const row = screen.rowAt(screen.rowCount - 1)
+            const count = screen.rowCount
+
+            // Remove, dismissed by the key and by Cancel.
+            row.removeButton.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            opensWithFocusOn(screen.removeDialog, findChild(screen.removeDialog.footer, "removeCancel"))
+            closesBackOn(screen.removeDialog, data.key, row.removeButton, "removal dismissed")
+            keyClick(Qt.Key_Return)
+            opensWithFocusOn(screen.removeDialog, findChild(screen.removeDialog.footer, "removeCancel"))
+            closesBackOn(screen.removeDialog, Qt.Key_Return, row.removeButton, "removal cancelled")
+            compare(screen.rowCount, count, "nothing removed")
+
+            // Edit, left without saving.
+            row.editButton.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            waitForSettingsPage("loginScreen")
+            settled()
+            keyClick(data.key)
+            waitForSettingsPage("profilesSettingsScreen")
+            settled()
+            compare(focused(), row.editButton, "back on Edit, not " + FocusCheck.describe(focused()))
+
+            // Add account, left without adding.
+            const add = findChild(screen, "addAccountButton")
+            add.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            waitForSettingsPage("loginScreen")
+            settled()
+            keyClick(data.key)
+            waitForSettingsPage("profilesSettingsScreen")
+            settled()
+            compare(focused(), add, "back on \"Add account\", not " + FocusCheck.describe(focused()))
+            compare(screen.rowCount, count)
+        }
+
+        // The player settings' language choices by keyboard: dismissed, then chosen.
+        function test_12_playerSettingsChoicesByKeyboard_data() {
+            return [{ tag: "audio, Escape", card: "audioLanguageCard", key: Qt.Key_Escape },
+                    { tag: "subtitles, Back", card: "subtitleLanguageCard", key: Qt.Key_Back }]
+        }
+        function test_12_playerSettingsChoicesByKeyboard(data) {
+            const screen = openSettingsPage("/settings/player", "playerSettingsScreen")
+            settled()
+            const card = findChild(screen, data.card)
+            // Down from the first control reaches it.
+            let steps = 0
+            while (!card.activeFocus && steps++ < 20) {
+                keyClick(Qt.Key_Down)
+                settled()
+            }
+            verify(card.activeFocus, "Down reaches " + data.card + ", focus is " + FocusCheck.describe(focused()))
+            const picker = findChild(card, "languagePicker")
+            const list = findChild(picker.contentItem, "languageList")
+            keyClick(Qt.Key_Return)
+            opensWithFocusOn(picker, list)
+            closesBackOn(picker, data.key, card, "choice dismissed")
+
+            const before = findChild(card, "languageChoiceValue").text
+            keyClick(Qt.Key_Return)
+            opensWithFocusOn(picker, list)
+            keyClick(Qt.Key_Down)
+            settled()
+            closesBackOn(picker, Qt.Key_Return, card, "chosen")
+            verify(findChild(card, "languageChoiceValue").text !== before, "the choice is shown")
+        }
     }
 }

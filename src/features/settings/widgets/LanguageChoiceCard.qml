@@ -105,6 +105,8 @@ FocusableCard {
             color: AppTheme.raisedSurface
             border.width: 1
             border.color: AppTheme.outline
+
+            PopupBackKey { popup: picker }
         }
         onOpened: {
             list.currentIndex = Math.max(0, card.currentIndex)
