@@ -88,7 +88,9 @@ struct Pending {
     std::string_view group;
     bool hasTvgId = false;
     std::string_view tvgId;
-    std::optional<qint32> guideShift; // seconds, from a valid "tvg-shift"
+    // Seconds, from a valid "tvg-shift"; plain fields, as g++ misreads a reset std::optional here.
+    bool hasGuideShift = false;
+    qint32 guideShift = 0;
     std::string_view channelNumber; // "tvg-chno", or "channel-number"
 };
 
@@ -131,7 +133,9 @@ void readAttributes(std::string_view line, Pending &pending, PlaylistHeaders::Pe
             pending.hasTvgId = true;
             pending.tvgId = value;
         } else if (nameIs(name, "tvg-shift")) {
-            pending.guideShift = guideShiftSeconds(value);
+            const std::optional<qint32> shift = guideShiftSeconds(value);
+            pending.hasGuideShift = shift.has_value();
+            pending.guideShift = shift.value_or(0);
         } else if (nameIs(name, "tvg-chno") || nameIs(name, "channel-number")) {
             pending.channelNumber = value;
         } else if (PlaylistHeaders::mayNameHeader(name)) {
@@ -245,7 +249,7 @@ void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, siz
         entry.groupTitle = (pending.hasGroup && !pending.group.empty()) ? groupText(pending.group) : uncategorized;
         if (pending.hasTvgId && !pending.tvgId.empty())
             entry.tvgId = texts.fromUtf8(pending.tvgId);
-        entry.guideShiftSeconds = pending.guideShift.value_or(defaultShift);
+        entry.guideShiftSeconds = pending.hasGuideShift ? pending.guideShift : defaultShift;
         entry.channelNumber = ChannelNumbers::fromText(pending.channelNumber);
         // The suffix is rare: only a line with a "|" goes through the header reader.
         const std::string_view url =
