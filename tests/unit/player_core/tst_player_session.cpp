@@ -160,7 +160,8 @@ private:
         probe->setRequest(request);
         probe->start();
         QString found;
-        QTest::qWaitFor([&] { return probe->engine()->tracks().audio.size() > 2; }, 30000);
+        if (!QTest::qWaitFor([&] { return probe->engine()->tracks().audio.size() > 2; }, 30000))
+            return found; // the caller's check says what is missing
         QTest::qWait(200); // the subtitles are listed with the rest
         for (const PlayerTrack &t : probe->engine()->tracks().of(type)) {
             if (found.isEmpty() && !t.language.isEmpty() && t.language != QLatin1String("eng"))
