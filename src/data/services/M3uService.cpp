@@ -94,14 +94,14 @@ struct Pending {
     std::string_view channelNumber; // "tvg-chno", or "channel-number"
 };
 
-// Reads the attributes of an "#EXTINF" line with the semantics of the pattern
-// ([a-zA-Z0-9\-]+)="([^"]*)" matched left to right: names compared without case, values taken
-// as they are, the last of a name winning, matches inside the title included.
-void readAttributes(std::string_view line, Pending &pending, PlaylistHeaders::Pending &headers)
+// Calls `visit(name, value)` for the attributes of an "#EXTINF" or "#EXTM3U" line with the
+// semantics of the pattern ([a-zA-Z0-9\-]+)="([^"]*)" matched left to right, matches inside the
+// title included. Only a `="` can end a match, so the scan jumps from one "=" to the next and takes
+// the run of name characters right before it, back to the start of the scan at most: the same match
+// as walking the line character by character, a run matching only as a whole.
+template <typename Visit>
+void forEachAttribute(std::string_view line, Visit visit)
 {
-    // Only a `="` can end a match, so the scan jumps from one "=" to the next and takes the run
-    // of name characters right before it, back to the start of the scan at most: the same match
-    // as walking the line character by character, a run matching only as a whole.
     const char *p = line.data();
     const char *end = p + line.size();
     const char *from = p;
@@ -117,12 +117,21 @@ void readAttributes(std::string_view line, Pending &pending, PlaylistHeaders::Pe
             --nameStart;
         if (nameStart == equals)
             continue;
-        const char *valueStart = equals + 2;
-        const auto *close = static_cast<const char *>(std::memchr(valueStart, '"', size_t(end - valueStart)));
+        const auto *close = static_cast<const char *>(std::memchr(equals + 2, '"', size_t(end - equals - 2)));
         if (!close)
             return; // no later match can close either
-        const std::string_view name(nameStart, size_t(equals - nameStart));
-        const std::string_view value(valueStart, size_t(close - valueStart));
+        visit(std::string_view(nameStart, size_t(equals - nameStart)),
+              std::string_view(equals + 2, size_t(close - equals - 2)));
+        p = close + 1;
+        from = p;
+    }
+}
+
+// Reads the attributes of an "#EXTINF" line: names compared without case, values taken as they
+// are, the last of a name winning.
+void readAttributes(std::string_view line, Pending &pending, PlaylistHeaders::Pending &headers)
+{
+    forEachAttribute(line, [&](std::string_view name, std::string_view value) {
         if (nameIs(name, "tvg-logo")) {
             pending.hasLogo = true;
             pending.logo = value;
@@ -142,9 +151,7 @@ void readAttributes(std::string_view line, Pending &pending, PlaylistHeaders::Pe
             if (const auto header = PlaylistHeaders::attributeField(name))
                 headers.set(*header, value);
         }
-        p = close + 1;
-        from = p;
-    }
+    });
 }
 
 // Calls `visit` with every line of [p, end), split at "\r\n", "\r" and "\n". The next line feed
@@ -303,41 +310,11 @@ std::string_view headerLine(const char *p, const char *end)
     return header;
 }
 
-// Every attribute of the header line, matched as readAttributes matches those of an info line
-// (which keeps a copy of its own: it runs for every entry).
-template <typename Visit>
-void forEachHeaderAttribute(std::string_view line, Visit visit)
-{
-    const char *p = line.data();
-    const char *end = p + line.size();
-    const char *from = p;
-    while (from < end) {
-        const auto *equals = static_cast<const char *>(std::memchr(from, '=', size_t(end - from)));
-        if (!equals || end - equals < 2)
-            return;
-        from = equals + 1;
-        if (equals[1] != '"')
-            continue;
-        const char *nameStart = equals;
-        while (nameStart > p && isNameChar(nameStart[-1]))
-            --nameStart;
-        if (nameStart == equals)
-            continue;
-        const auto *close = static_cast<const char *>(std::memchr(equals + 2, '"', size_t(end - equals - 2)));
-        if (!close)
-            return;
-        visit(std::string_view(nameStart, size_t(equals - nameStart)),
-              std::string_view(equals + 2, size_t(close - equals - 2)));
-        p = close + 1;
-        from = p;
-    }
-}
-
 // The header line's "tvg-shift", the default of every entry: 0 when there is none.
 qint32 headerGuideShift(std::string_view header)
 {
     qint32 shift = 0;
-    forEachHeaderAttribute(header, [&shift](std::string_view name, std::string_view value) {
+    forEachAttribute(header, [&shift](std::string_view name, std::string_view value) {
         if (nameIs(name, "tvg-shift"))
             shift = guideShiftSeconds(value).value_or(0);
     });
@@ -406,7 +383,7 @@ M3uService::Playlist M3uService::playlistOf(QByteArrayView utf8)
 QStringList M3uService::guideUrlsOf(QByteArrayView utf8)
 {
     QStringList urls;
-    forEachHeaderAttribute(headerLine(utf8.data(), utf8.data() + utf8.size()),
+    forEachAttribute(headerLine(utf8.data(), utf8.data() + utf8.size()),
                            [&urls](std::string_view name, std::string_view value) {
                                if (!nameIs(name, "url-tvg") && !nameIs(name, "x-tvg-url"))
                                    return;
