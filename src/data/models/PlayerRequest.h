@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/StreamHeaders.h"
+#include "data/models/CatchupProgramme.h"
 #include "data/models/ContentKind.h"
 #include "data/models/LiveChannel.h"
 #include "data/models/SeriesDetails.h"
@@ -27,6 +28,10 @@ struct PlayerRequest {
     Q_PROPERTY(QString title MEMBER title)
     Q_PROPERTY(QString progressKey MEMBER progressKey)
     Q_PROPERTY(qint64 startPositionSeconds MEMBER startPositionSeconds)
+    // A programme from the channel's archive; start and end as UTC Unix seconds, 0 for live.
+    Q_PROPERTY(bool isCatchup READ isCatchup)
+    Q_PROPERTY(qint64 catchupStart READ catchupStart)
+    Q_PROPERTY(qint64 catchupEnd READ catchupEnd)
 
 public:
     using Channels = std::shared_ptr<const std::vector<LiveChannel>>;
@@ -47,6 +52,11 @@ public:
     std::optional<qint64> seasonNumber;
     std::optional<qint64> episodeNumber;
     Episodes episodes;                // null: none
+    std::optional<CatchupProgramme> catchup; // live channels only: a programme from the archive
+
+    bool isCatchup() const { return catchup.has_value(); }
+    qint64 catchupStart() const { return catchup ? catchup->start : 0; }
+    qint64 catchupEnd() const { return catchup ? catchup->end : 0; }
 
     // The episode after this one in the season's list order (not the one numbered one higher);
     // none for the last one, an episode number not in the list, or no list at all.

@@ -4,10 +4,30 @@
 #include "core/utils/Validators.h"
 #include "data/models/RecordFields.h"
 
+#include <QTimeZone>
+
 using namespace RecordFields;
 
 namespace {
 constexpr const char *kRecord = "account";
+}
+
+std::optional<QString> Profile::knownTimeZone(const QString &ianaName)
+{
+    const QString name = ianaName.trimmed();
+    if (name.isEmpty() || !QTimeZone::isTimeZoneIdAvailable(name.toUtf8()))
+        return std::nullopt;
+    return name;
+}
+
+QTimeZone Profile::panelZone() const
+{
+    if (panelTimeZone) {
+        const QTimeZone zone(panelTimeZone->toUtf8());
+        if (zone.isValid())
+            return zone;
+    }
+    return QTimeZone::utc();
 }
 
 Profile Profile::copyWithLastUsedAt(const QDateTime &moment) const
@@ -45,6 +65,8 @@ QVariantMap Profile::toJson() const
     };
     if (userAgent)
         map.insert(QStringLiteral("userAgent"), *userAgent);
+    if (panelTimeZone)
+        map.insert(QStringLiteral("panelTimeZone"), *panelTimeZone);
     return map;
 }
 
@@ -66,5 +88,8 @@ Profile Profile::fromJson(const QVariantMap &map)
     // a hostile backup) is not used.
     if (const QVariant agent = map.value(QStringLiteral("userAgent")); agent.typeId() == QMetaType::QString)
         p.userAgent = Validators::acceptedUserAgent(agent.toString());
+    // A zone this machine does not know reads as none (archive times then in UTC).
+    if (const QVariant zone = map.value(QStringLiteral("panelTimeZone")); zone.typeId() == QMetaType::QString)
+        p.panelTimeZone = knownTimeZone(zone.toString());
     return p;
 }

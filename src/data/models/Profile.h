@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 #include <QVariantMap>
 
 #include <optional>
@@ -25,6 +26,9 @@ struct Profile {
     // The account's own user agent for its requests and streams; stored only when set, so
     // records saved before it existed read as they are.
     std::optional<QString> userAgent;
+    // Xtream: the panel's time zone from the last sign-in that named one (an IANA name), which
+    // archive addresses are written in; stored only when known.
+    std::optional<QString> panelTimeZone;
 
     ProfileSourceType sourceType() const
     {
@@ -33,8 +37,12 @@ struct Profile {
     bool isXtream() const { return sourceType() == ProfileSourceType::Xtream; }
 
     Profile copyWithLastUsedAt(const QDateTime &moment) const;
+    // The panel's zone; UTC when none is known.
+    QTimeZone panelZone() const;
+    // The trimmed name when this machine knows the zone; none otherwise.
+    static std::optional<QString> knownTimeZone(const QString &ianaName);
 
-    // The keys toJson always writes, in its order ("userAgent" follows when set).
+    // The keys toJson always writes, in its order ("userAgent" and "panelTimeZone" follow when set).
     static const QStringList &jsonKeys();
     QVariantMap toJson() const;
     // Throws RecordFormatException when a required field is missing or of the wrong type.

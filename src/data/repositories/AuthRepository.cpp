@@ -198,6 +198,7 @@ QFuture<Profile> AuthRepository::addXtreamProfile(const QString &name, const QSt
             profile.createdAt = QDateTime::currentDateTime();
             profile.lastUsedAt = QDateTime::currentDateTime();
             profile.expiresAt = parseExpiry(info.expDate);
+            profile.panelTimeZone = info.timezone ? Profile::knownTimeZone(*info.timezone) : std::nullopt;
             profile.userAgent = agent;
         } catch (...) {
             return failWithCurrent(*promise);
@@ -264,6 +265,7 @@ QFuture<Profile> AuthRepository::updateXtreamProfile(const Profile &existing, co
             profile.lastUsedAt = existing.lastUsedAt;
             profile.avatarColorHex = existing.avatarColorHex;
             profile.expiresAt = parseExpiry(info.expDate);
+            profile.panelTimeZone = info.timezone ? Profile::knownTimeZone(*info.timezone) : std::nullopt;
             profile.userAgent = agent;
         } catch (...) {
             return failWithCurrent(*promise);

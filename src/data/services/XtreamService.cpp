@@ -429,7 +429,12 @@ XtreamAuthInfo signIn(const Value &root)
         throw AuthException(AppMessages::invalidCredentials());
     if (auth != 1 && status && status->toLower() != QLatin1String("active"))
         throw AuthException(AppMessages::accountStatus(*status));
-    return XtreamAuthInfo{SafeParse::stringOrNull(userInfo["exp_date"])};
+    // "server_info" is optional and never fails a sign-in.
+    const Value serverInfo = root["server_info"];
+    std::optional<QString> timezone;
+    if (serverInfo.isObject())
+        timezone = SafeParse::stringOrNull(serverInfo["timezone"]);
+    return XtreamAuthInfo{SafeParse::stringOrNull(userInfo["exp_date"]), timezone};
 }
 
 VodDetails movieDetails(const Value &root, const VodItem &item)

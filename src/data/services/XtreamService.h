@@ -28,6 +28,7 @@ struct HttpBody;
 // Result of a successful sign-in.
 struct XtreamAuthInfo {
     std::optional<QString> expDate; // "exp_date" as the server sent it (seconds since 1970 as text)
+    std::optional<QString> timezone; // "server_info"'s "timezone" as sent (an IANA name), when a text
 };
 
 // The time-outs of the Xtream calls; tests inject short ones.

@@ -4,10 +4,12 @@
 #include "data/repositories/ContentRepository.h"
 #include "state/local/ActiveSourceNotifier.h"
 #include "state/catalogue/CatalogueStates.h"
+#include "state/player/CatchupRequest.h"
 #include "state/player/PlayerLauncher.h"
 #include "state/core/RecordRoles.h"
 #include "state/core/StateContext.h"
 
+#include <QDateTime>
 #include <QSet>
 
 #include <algorithm>
@@ -53,6 +55,27 @@ QVariant BrowseActions::channelRequest(RecordListModelBase *channels, int row) c
     if (!model || !source || !model->at(row))
         return {};
     return QVariant::fromValue(liveChannelRequest(*source, *model->at(row), model->items()));
+}
+
+QVariant BrowseActions::catchupRequest(RecordListModelBase *channels, int row, qint64 start, qint64 stop,
+                                       const QString &title) const
+{
+    const auto *model = dynamic_cast<LiveChannelListModel *>(channels);
+    const ActiveSource *source = StateContext::currentSource();
+    if (!model || !source || !model->at(row))
+        return {};
+    const std::optional<PlayerRequest> request = ::catchupRequest(*source, *model->at(row), model->items(), start,
+                                                                  stop, title, QDateTime::currentSecsSinceEpoch());
+    return request ? QVariant::fromValue(*request) : QVariant();
+}
+
+bool BrowseActions::catchupPlayable(RecordListModelBase *channels, int row, qint64 start, qint64 stop,
+                                    bool fromBeginning) const
+{
+    const auto *model = dynamic_cast<LiveChannelListModel *>(channels);
+    if (!model || !model->at(row))
+        return false;
+    return ::catchupPlayable(*model->at(row), start, stop, QDateTime::currentSecsSinceEpoch(), fromBeginning);
 }
 
 QVariant BrowseActions::resumeRequest(const QVariantMap &entry) const

@@ -26,6 +26,14 @@ public:
     // The request for the channel at `row` of a live channel list model, with the whole list as
     // the player's channel list (shared, not copied). Null without an active source or a row.
     Q_INVOKABLE QVariant channelRequest(RecordListModelBase *channels, int row) const;
+    // The request that plays the programme from `start` to `stop` (UTC Unix seconds, as the guide
+    // shows it) of the channel at `row` from its archive; one on air now plays from its
+    // beginning. Null when the archive does not hold it, or without an active source or a row.
+    Q_INVOKABLE QVariant catchupRequest(RecordListModelBase *channels, int row, qint64 start, qint64 stop,
+                                        const QString &title) const;
+    // Whether that programme can be played from the archive now; `fromBeginning` for the one on air.
+    Q_INVOKABLE bool catchupPlayable(RecordListModelBase *channels, int row, qint64 start, qint64 stop,
+                                     bool fromBeginning) const;
     // The request that resumes a Continue Watching entry (a map of its fields) at its position;
     // the stream URL is built again from the playback id. Null without an active source.
     Q_INVOKABLE QVariant resumeRequest(const QVariantMap &entry) const;

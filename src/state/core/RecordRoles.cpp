@@ -67,6 +67,7 @@ const Field<LiveChannel> kLiveChannel[] = {
     {"directUrl", [](const LiveChannel &r) { return opt(r.directUrl); }},
     {"headers", [](const LiveChannel &r) { return headersOf(r.headers); }},
     {"number", [](const LiveChannel &r) { return QVariant(r.number); }}, // 0: none
+    {"archiveDays", [](const LiveChannel &r) { return QVariant(r.archive.exists() ? r.archive.days : 0); }},
 };
 
 const Field<VodItem> kVodItem[] = {

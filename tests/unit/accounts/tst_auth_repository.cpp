@@ -98,6 +98,7 @@ private:
     // nothing for no member at all).
     LocalHttpServer m_server;
     QByteArray m_expDate = "\"1700000000\"";
+    QByteArray m_serverInfo = "{\"url\":\"127.0.0.1\"}";
     QList<QMap<QString, QString>> m_signIns;
 
     QTemporaryDir m_dir;
@@ -121,7 +122,10 @@ private:
         if (!m_expDate.isNull())
             userInfo += ",\"exp_date\":" + m_expDate;
         userInfo += "}";
-        return Response::json("{\"user_info\":" + userInfo + ",\"server_info\":{\"url\":\"127.0.0.1\"}}");
+        QByteArray reply = "{\"user_info\":" + userInfo;
+        if (!m_serverInfo.isNull())
+            reply += ",\"server_info\":" + m_serverInfo;
+        return Response::json(reply + "}");
     }
 
     QString base() const { return m_server.baseUrl(); }
@@ -178,6 +182,7 @@ private slots:
         m_m3u = std::make_unique<M3uService>(m_api.get());
         m_repo = std::make_unique<AuthRepository>(*m_xtream, *m_m3u, *m_storage, *m_secure);
         m_expDate = "\"1700000000\"";
+        m_serverInfo = "{\"url\":\"127.0.0.1\"}";
         m_signIns.clear();
     }
 
@@ -269,6 +274,41 @@ private slots:
             QVERIFY(stored.expiresAt);
             QCOMPARE(stored.expiresAt->toSecsSinceEpoch(), expected);
         }
+    }
+
+    void panelTimeZoneFromTheServer_data()
+    {
+        QTest::addColumn<QByteArray>("serverInfo"); // JSON value; null QByteArray: member absent
+        QTest::addColumn<QString>("expected");      // empty: none (UTC)
+        QTest::newRow("named") << QByteArray(R"({"timezone":"Europe/London"})") << "Europe/London";
+        QTest::newRow("no timezone") << QByteArray(R"({"url":"127.0.0.1"})") << "";
+        QTest::newRow("no server_info") << QByteArray() << "";
+        QTest::newRow("server_info not an object") << QByteArray(R"("Europe/London")") << "";
+        QTest::newRow("unknown zone") << QByteArray(R"({"timezone":"Middle/Earth"})") << "";
+        QTest::newRow("null") << QByteArray(R"({"timezone":null})") << "";
+    }
+    void panelTimeZoneFromTheServer()
+    {
+        QFETCH(QByteArray, serverInfo);
+        QFETCH(QString, expected);
+        m_serverInfo = serverInfo;
+        const Profile p = addXtream(QStringLiteral("Home"), QStringLiteral("alice"));
+        QVERIFY(!p.id.isEmpty());
+        QCOMPARE(p.panelTimeZone.value_or(QString()), expected);
+        QCOMPARE(m_storage->getProfiles().front().panelTimeZone, p.panelTimeZone);
+
+        // Each sign-in reads it again: the panel moved, or stopped naming its zone.
+        m_serverInfo = R"({"timezone":"America/New_York"})";
+        const auto moved = outcome(m_repo->updateXtreamProfile(p, QStringLiteral("Home"), kPassword, base(),
+                                                               QStringLiteral("alice"), QString()));
+        QVERIFY(moved);
+        QCOMPARE(moved->panelTimeZone, std::optional<QString>(QStringLiteral("America/New_York")));
+        m_serverInfo = QByteArray();
+        const auto silent = outcome(m_repo->updateXtreamProfile(*moved, QStringLiteral("Home"), kPassword, base(),
+                                                                QStringLiteral("alice"), QString()));
+        QVERIFY(silent);
+        QCOMPARE(silent->panelTimeZone, std::optional<QString>());
+        QCOMPARE(m_storage->getProfiles().front().panelTimeZone, std::optional<QString>());
     }
 
     void parseExpiry_data()

@@ -4,6 +4,7 @@
 #include "data/models/Profile.h"
 #include "data/models/RecordFields.h"
 
+#include <QTimeZone>
 #include <QtTest>
 
 class TestStoredRecords : public QObject {
@@ -93,6 +94,36 @@ private Q_SLOTS:
         QCOMPARE(Profile::fromJson(json).userAgent, std::optional<QString>());
         json.insert(QStringLiteral("userAgent"), 42);
         QCOMPARE(Profile::fromJson(json).userAgent, std::optional<QString>());
+    }
+
+    void profilePanelTimeZoneIsOptional_data()
+    {
+        QTest::addColumn<QVariant>("stored"); // invalid: no member, as before the field existed
+        QTest::addColumn<QString>("expected"); // empty: none
+        QTest::newRow("absent") << QVariant() << "";
+        QTest::newRow("known zone") << QVariant(QStringLiteral("Europe/London")) << "Europe/London";
+        QTest::newRow("padded") << QVariant(QStringLiteral(" America/New_York ")) << "America/New_York";
+        QTest::newRow("unknown zone") << QVariant(QStringLiteral("Mars/Olympus")) << "";
+        QTest::newRow("not a text") << QVariant(3600) << "";
+        QTest::newRow("empty") << QVariant(QString()) << "";
+    }
+    void profilePanelTimeZoneIsOptional()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, expected);
+        Profile p;
+        p.id = QStringLiteral("a");
+        p.name = QStringLiteral("n");
+        p.createdAt = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
+        QVariantMap json = p.toJson();
+        QVERIFY(!json.contains(QStringLiteral("panelTimeZone")));
+        if (stored.isValid())
+            json.insert(QStringLiteral("panelTimeZone"), stored);
+        const Profile read = Profile::fromJson(json);
+        QCOMPARE(read.panelTimeZone.value_or(QString()), expected);
+        QCOMPARE(read.panelZone(), expected.isEmpty() ? QTimeZone::utc() : QTimeZone(expected.toUtf8()));
+        // What was read is written back the same way.
+        QCOMPARE(Profile::fromJson(read.toJson()), read);
     }
 
     void profileFromJsonRules_data()
