@@ -19,6 +19,8 @@ inline const QString playerSeriesTracks = QStringLiteral("player_series_tracks")
 inline const QString playerStartLastChannel = QStringLiteral("player_start_last_channel");
 // The live channel last watched: { "account", "stream" }.
 inline const QString playerLastChannel = QStringLiteral("player_last_channel");
+// Text list: the accounts whose Xtream archive answers the query form, not the path form.
+inline const QString playerArchiveQueryForm = QStringLiteral("player_archive_query_form");
 inline const QString parentalEnabled = QStringLiteral("parental_enabled");
 inline const QString parentalLockedCategories = QStringLiteral("parental_locked_categories");
 // When the kept catalogue is refreshed at start: an index of CatalogueRefreshPolicy.

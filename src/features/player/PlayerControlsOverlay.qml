@@ -131,10 +131,22 @@ FocusScope {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        title: overlay.session.title
+        title: overlay.session.isCatchup ? overlay.session.catchupTitle : overlay.session.title
         channelNumber: overlay.session.channelNumber
-        subtitle: overlay.session.subtitle
+        subtitle: overlay.session.isCatchup ? overlay.session.catchupTime : overlay.session.subtitle
         isLive: overlay.session.isLive
+        isCatchup: overlay.session.isCatchup
+        archiveDays: overlay.session.archiveDays
+        canStartOver: (start, stop) => overlay.session.canStartOver(start, stop)
+        // Focus leaves first: the button that was pressed goes with the request.
+        onLiveClicked: {
+            overlay.focusPlayPause()
+            overlay.session.returnToLive()
+        }
+        onStartOverClicked: (start, stop, title) => {
+            overlay.focusPlayPause()
+            overlay.session.startOver(start, stop, title)
+        }
         channelId: overlay.session.currentChannelId
         isFavorite: overlay.isFavorite
         hasChannelList: overlay.session.channelCount > 0

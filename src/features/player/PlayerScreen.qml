@@ -59,6 +59,12 @@ FocusScope {
         case PlayerSession.KeyToggleFullScreen:
             _toggleFullScreen()
             return true
+        case PlayerSession.KeyReturnToLive:
+            // Focus leaves "Live" before it goes with the catch-up request.
+            if (session.controlsVisible)
+                overlay.focusPlayPause()
+            session.returnToLive()
+            return true
         default:
             return true
         }

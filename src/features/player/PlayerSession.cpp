@@ -11,6 +11,9 @@
 #include "player/MpvEngine.h"
 #include "player/PlayerEngine.h"
 #include "state/local/ActiveSourceNotifier.h"
+#include "state/core/StateContext.h"
+#include "state/guide/GuideStates.h"
+#include "state/player/CatchupRequest.h"
 #include "state/player/ChannelNumberEntry.h"
 #include "state/player/LiveChannelHistory.h"
 #include "state/local/ContinueWatchingNotifier.h"
@@ -48,6 +51,14 @@ constexpr TuningStep kTuning[] = {
     {"cache-on-disk", "no"},
 };
 constexpr int kTuningSteps = int(std::size(kTuning));
+
+// A catch-up request's two Xtream address forms change places.
+void swapArchiveForm(PlayerRequest &request)
+{
+    CatchupProgramme &programme = *request.catchup;
+    std::swap(request.streamUrl, *programme.alternateUrl);
+    programme.queryForm = !programme.queryForm;
+}
 
 std::optional<PlayerTrack::Type> trackType(const QString &name)
 {
@@ -142,6 +153,8 @@ qint64 PlayerSession::estimateBufferBytes(int seconds)
 void PlayerSession::setRequest(const PlayerRequest &request)
 {
     m_request = request;
+    m_alternateTried = false;
+    preferWorkingArchiveForm();
     static_cast<LiveChannelListModel *>(m_channelsModel.get())->setItems(m_request.channels);
     Q_EMIT requestChanged();
 }
@@ -202,8 +215,173 @@ void PlayerSession::setChannelHistory(LiveChannelHistory *history)
 
 QString PlayerSession::accountId() const
 {
-    const ActiveSource *source = m_activeSource ? m_activeSource->current() : nullptr;
+    const ActiveSource *source = currentSource();
     return source ? source->profile.id : QString();
+}
+
+const ActiveSource *PlayerSession::currentSource() const
+{
+    return m_activeSource ? m_activeSource->current() : nullptr;
+}
+
+qint64 PlayerSession::wallNow() const
+{
+    return m_wallClock ? m_wallClock() : QDateTime::currentSecsSinceEpoch();
+}
+
+QString PlayerSession::catchupTitle() const
+{
+    if (!m_request.catchup)
+        return QString();
+    return m_request.title + QStringLiteral(" \u2014 ") + m_request.catchup->title + QStringLiteral(" (catch-up)");
+}
+
+QString PlayerSession::catchupTime() const
+{
+    if (!m_request.catchup)
+        return QString();
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(m_request.catchup->start).toLocalTime();
+    const QDateTime end = QDateTime::fromSecsSinceEpoch(m_request.catchup->end).toLocalTime();
+    return Formatters::calendarDate(start) + QStringLiteral(" \u00B7 ") + Formatters::clock12(start) +
+           QStringLiteral("\u2013") + Formatters::clock12(end);
+}
+
+int PlayerSession::archiveDays() const
+{
+    return m_request.channel && m_request.channel->archive.exists() ? m_request.channel->archive.days : 0;
+}
+
+void PlayerSession::returnToLive()
+{
+    const ActiveSource *source = currentSource();
+    if (!source || !m_request.catchup || m_closed)
+        return;
+    playRequest(liveRequestOf(*source, m_request));
+    resetHideTimer();
+}
+
+bool PlayerSession::canStartOver(qint64 start, qint64 stop) const
+{
+    const ActiveSource *source = currentSource();
+    const qint64 at = wallNow();
+    if (!source || !isLive() || !m_request.channel || stop <= at)
+        return false;
+    return catchupRequest(*source, *m_request.channel, nullptr, start, stop, QString(), at).has_value();
+}
+
+bool PlayerSession::startOver(qint64 start, qint64 stop, const QString &title)
+{
+    const ActiveSource *source = currentSource();
+    const qint64 at = wallNow();
+    if (!source || !isLive() || !m_request.channel || stop <= at || m_closed)
+        return false;
+    const std::optional<PlayerRequest> request =
+        catchupRequest(*source, *m_request.channel, m_request.channels, start, stop, title, at);
+    if (!request)
+        return false;
+    playRequest(*request);
+    resetHideTimer();
+    return true;
+}
+
+void PlayerSession::reopenCatchupAt(qint64 offsetSeconds)
+{
+    const ActiveSource *source = currentSource();
+    if (!source || !m_request.catchup || m_closed)
+        return;
+    const CatchupProgramme &programme = *m_request.catchup;
+    const qint64 at = wallNow();
+    // Within the programme, and for one still on air not past what the archive holds yet.
+    const qint64 last = std::max<qint64>(0, std::min(programme.end, at) - programme.start - 1);
+    const std::optional<PlayerRequest> request =
+        catchupRequestAt(*source, m_request, std::clamp<qint64>(offsetSeconds, 0, last), at);
+    if (!request)
+        return;
+    setRequest(*request);
+    openMedia(m_request);
+}
+
+std::optional<GuideProgramme> PlayerSession::programmeAfter(const QString &streamId, qint64 start) const
+{
+    if (m_programmeLookup)
+        return m_programmeLookup(streamId, start);
+    StateContext *context = StateContext::current();
+    if (!context || !context->guide)
+        return std::nullopt;
+    const auto &state = context->guide->guide()->state();
+    if (!state.hasValue() || !state.value())
+        return std::nullopt;
+    if (const GuideProgramme *next = state.value()->nextAfter(streamId, start))
+        return *next;
+    return std::nullopt;
+}
+
+void PlayerSession::playAfterCatchup()
+{
+    const ActiveSource *source = currentSource();
+    if (!source || !m_request.catchup || !m_request.channel || m_closed)
+        return;
+    const qint64 at = wallNow();
+    const std::optional<GuideProgramme> next = programmeAfter(m_request.channel->streamId, m_request.catchup->start);
+    // Programmes that have ended play on from the archive; the one on air is live.
+    if (next && next->stopUtc <= at) {
+        if (const std::optional<PlayerRequest> request = catchupRequest(
+                *source, *m_request.channel, m_request.channels, next->startUtc, next->stopUtc, next->title, at)) {
+            playRequest(*request);
+            return;
+        }
+    }
+    playRequest(liveRequestOf(*source, m_request));
+}
+
+bool PlayerSession::handleArchiveFailure(const QString &text)
+{
+    // Later errors of the same open are the same failure, already decided on.
+    if (m_archiveErrorGeneration == m_openGeneration)
+        return m_archiveErrorHandled;
+    m_archiveErrorGeneration = m_openGeneration;
+    // A failure once the programme plays, or one without an answer at all (refused, no route,
+    // no name), keeps the player's usual texts.
+    m_archiveErrorHandled = m_engine && !streamHasOpened() && !text.startsWith(QLatin1String("tcp:"));
+    if (!m_archiveErrorHandled)
+        return false;
+    if (m_request.catchup->alternateUrl && !m_alternateTried) {
+        m_alternateTried = true;
+        swapArchiveForm(m_request);
+        // After the failed file's last words, which belong to this open.
+        const quint64 generation = m_openGeneration;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (!superseded(generation))
+                    openMedia(m_request);
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+    setError(refusedArchiveText());
+    return true;
+}
+
+void PlayerSession::preferWorkingArchiveForm()
+{
+    // The archive form that played last on this account goes first.
+    if (m_request.catchup && m_request.catchup->alternateUrl && m_playerSettings && !m_alternateTried &&
+        m_playerSettings->archiveQueryForm(accountId()) != m_request.catchup->queryForm)
+        swapArchiveForm(m_request);
+}
+
+void PlayerSession::rememberArchiveForm()
+{
+    if (m_request.catchup && m_request.catchup->alternateUrl && m_playerSettings)
+        m_playerSettings->setArchiveQueryForm(accountId(), m_request.catchup->queryForm);
+}
+
+void PlayerSession::onEngineDuration(qint64 durationUs)
+{
+    // An archive stream's own length is not the programme's: the seek bar spans the programme.
+    if (!m_request.catchup)
+        setDurationValue(durationUs);
 }
 
 void PlayerSession::rememberLiveChannel()
@@ -333,6 +511,8 @@ void PlayerSession::start()
     Q_EMIT engineChanged();
 
     bindEngine();
+    // QML may hand over the request before the settings it is read with.
+    preferWorkingArchiveForm();
     rememberLiveChannel();
     m_progressTimer.start(m_timings.progressIntervalMs);
     resetHideTimer();
@@ -346,7 +526,7 @@ void PlayerSession::bindEngine()
 {
     PlayerEngine *e = m_engine;
     m_subscriptions << connect(e, &PlayerEngine::positionChanged, this, &PlayerSession::onPosition);
-    m_subscriptions << connect(e, &PlayerEngine::durationChanged, this, &PlayerSession::setDurationValue);
+    m_subscriptions << connect(e, &PlayerEngine::durationChanged, this, &PlayerSession::onEngineDuration);
     m_subscriptions << connect(e, &PlayerEngine::playingChanged, this, &PlayerSession::setPlayingValue);
     m_subscriptions << connect(e, &PlayerEngine::bufferingChanged, this, &PlayerSession::onBuffering);
     m_subscriptions << connect(e, &PlayerEngine::playingChanged, this, &PlayerSession::watchForStall);
@@ -494,8 +674,8 @@ void PlayerSession::openMedia(const PlayerRequest &request)
         Q_EMIT errorMessageChanged();
     }
     setBufferingValue(true);
-    setPositionValue(0);
-    setDurationValue(0);
+    setPositionValue(request.catchup ? request.catchup->offsetSeconds * kMicrosPerSecond : 0);
+    setDurationValue(request.catchup ? request.catchup->lengthSeconds() * kMicrosPerSecond : 0);
     m_resumeTarget.reset();
     m_resumeCorrected = false;
     m_resumeGuardUntil.reset();
@@ -532,10 +712,13 @@ void PlayerSession::openMedia(const PlayerRequest &request)
 
     m_engine->open(request.streamUrl, headers, std::nullopt, true);
     waitFor(generation, m_timings.openDeadlineMs, openedOrFailed, [this](bool reached) {
-        if (!reached)
+        if (!reached) {
             setError(timeoutText());
-        else
-            watchForStall(); // opened, but perhaps without any data yet
+            return;
+        }
+        if (!m_errorMessage && m_request.catchup)
+            rememberArchiveForm();
+        watchForStall(); // opened, but perhaps without any data yet
     });
 }
 
@@ -607,7 +790,25 @@ void PlayerSession::onPosition(qint64 positionUs)
             m_resumeTarget.reset();
         }
     }
-    setPositionValue(positionUs);
+    if (m_request.catchup) {
+        // Time since the programme's start; its end moves on to what follows.
+        const qint64 programmeUs = m_request.catchup->offsetSeconds * kMicrosPerSecond + positionUs;
+        setPositionValue(programmeUs);
+        if (programmeUs >= m_request.catchup->lengthSeconds() * kMicrosPerSecond &&
+            m_catchupEndedGeneration != m_openGeneration) {
+            m_catchupEndedGeneration = m_openGeneration;
+            const quint64 generation = m_openGeneration;
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation] {
+                    if (!superseded(generation))
+                        playAfterCatchup();
+                },
+                Qt::QueuedConnection);
+        }
+    } else {
+        setPositionValue(positionUs);
+    }
     // A picture that moves is not stalled, whatever the buffering value says.
     if (m_stallTimer.isActive())
         m_stallTimer.start(m_timings.stallLimitMs);
@@ -633,6 +834,8 @@ void PlayerSession::onError(const QString &text)
 {
     if (m_closed)
         return;
+    if (m_request.catchup && handleArchiveFailure(text))
+        return;
     const QString shown = text.trimmed().isEmpty() ? genericErrorText() : text;
     qCDebug(lcPlayerSession).noquote() << QStringLiteral("[PLAYER_ERROR] raw=\"%1\" shown=\"%2\"").arg(text, shown);
     setError(shown);
@@ -642,6 +845,13 @@ void PlayerSession::onCompleted(bool completed)
 {
     if (m_closed || !completed)
         return;
+    if (m_request.catchup) {
+        if (m_catchupEndedGeneration != m_openGeneration) {
+            m_catchupEndedGeneration = m_openGeneration;
+            playAfterCatchup();
+        }
+        return;
+    }
     saveProgress(true);
     // A live stream has no end: reaching one means the source stopped sending.
     if (isLive()) {
@@ -681,6 +891,12 @@ void PlayerSession::togglePlaying()
 
 void PlayerSession::seek(qint64 positionUs)
 {
+    // An archive stream is rarely seekable: the programme opens again from the new moment.
+    if (m_request.catchup) {
+        reopenCatchupAt(positionUs / kMicrosPerSecond);
+        resetHideTimer();
+        return;
+    }
     if (!m_closed && m_engine)
         m_engine->seek(std::max<qint64>(0, positionUs));
     resetHideTimer();
@@ -920,6 +1136,8 @@ PlayerSession::KeyAction PlayerSession::keyActionFor(const KeyState &state, int 
         return KeyToggleMute;
     case Qt::Key_F:
         return KeyToggleFullScreen;
+    case Qt::Key_L:
+        return state.isCatchup ? KeyReturnToLive : KeyNotHandled;
     default:
         return KeyNotHandled;
     }
@@ -927,8 +1145,10 @@ PlayerSession::KeyAction PlayerSession::keyActionFor(const KeyState &state, int 
 
 int PlayerSession::handleKey(int key, bool autoRepeat)
 {
-    const KeyAction action = keyActionFor(KeyState{m_switcherOpen, m_controlsVisible, liveWithChannelList(), isLive(),
-                                                   hasNextEpisode(), m_numberEntry->active()},
+    // Catch-up is still the channel's: digits and the guide key act as they do live.
+    const bool channel = m_request.kind == ContentKind::Live;
+    const KeyAction action = keyActionFor(KeyState{m_switcherOpen, m_controlsVisible, liveWithChannelList(), channel,
+                                                   hasNextEpisode(), m_numberEntry->active(), isCatchup()},
                                           key, autoRepeat);
     switch (action) {
     case KeyDigit:
@@ -990,6 +1210,7 @@ int PlayerSession::handleKey(int key, bool autoRepeat)
     case KeyToggleFullScreen:         // and owns the window
     case KeyOpenTracks:               // and the sheets
     case KeyOpenGuide:                // and the way to the guide
+    case KeyReturnToLive:             // and where focus goes before "Live" hides
         break;
     }
     return action;
@@ -1034,7 +1255,8 @@ void PlayerSession::setError(const QString &text)
 void PlayerSession::saveProgress(bool finished, bool refreshList)
 {
     const qint64 durationSeconds = wholeSeconds(m_duration);
-    if (m_request.progressKey.isEmpty() || durationSeconds <= 0 || !m_continueWatching)
+    // Catch-up is live television: it never enters Continue Watching.
+    if (m_request.catchup || m_request.progressKey.isEmpty() || durationSeconds <= 0 || !m_continueWatching)
         return;
     const ActiveSource *source = m_activeSource ? m_activeSource->current() : nullptr;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/PlayerRequest.h"
+#include "data/models/ProgrammeGuide.h"
 #include "data/models/PlayerSettings.h"
 #include "player/PlayerTrack.h"
 
@@ -62,7 +63,15 @@ class PlayerSession : public QObject, public QQmlParserStatus {
     Q_PROPERTY(PlayerEngine *engine READ engine NOTIFY engineChanged)
     Q_PROPERTY(QString title READ title NOTIFY requestChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY requestChanged)
+    // A live channel playing live (not a programme from its archive).
     Q_PROPERTY(bool isLive READ isLive NOTIFY requestChanged)
+    // A programme from the channel's archive: the top bar's line "Channel — Programme (catch-up)"
+    // and its date and time; the seek bar spans the programme.
+    Q_PROPERTY(bool isCatchup READ isCatchup NOTIFY requestChanged)
+    Q_PROPERTY(QString catchupTitle READ catchupTitle NOTIFY requestChanged)
+    Q_PROPERTY(QString catchupTime READ catchupTime NOTIFY requestChanged)
+    // How many days back the channel's archive reaches; 0 without one.
+    Q_PROPERTY(int archiveDays READ archiveDays NOTIFY requestChanged)
     Q_PROPERTY(bool hasNextEpisode READ hasNextEpisode NOTIFY requestChanged)
     Q_PROPERTY(int channelCount READ channelCount NOTIFY requestChanged)
     // A live channel with more than one channel to step through: stepping, the switcher and
@@ -134,6 +143,8 @@ public:
         KeyOpenTracks,
         // Live: the guide of the playing channel's category.
         KeyOpenGuide,
+        // Catch-up: back to the channel's live stream.
+        KeyReturnToLive,
     };
     Q_ENUM(KeyAction)
 
@@ -144,6 +155,7 @@ public:
         bool isLive = false;
         bool hasNextEpisode = false;
         bool numberEntryActive = false;
+        bool isCatchup = false;
     };
 
     // The keys that remotes and media keyboards send (play, stop, channel, volume, guide, ...),
@@ -185,6 +197,7 @@ public:
     {
         return QStringLiteral("Playback failed. This channel or stream may be temporarily unavailable.");
     }
+    static QString refusedArchiveText() { return QStringLiteral("This programme is not available from the archive."); }
 
     explicit PlayerSession(QObject *parent = nullptr);
     ~PlayerSession() override;
@@ -211,14 +224,25 @@ public:
     void setTimings(const Timings &timings) { m_timings = timings; }
     // A monotonic clock in milliseconds for the resume guard.
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+    // The time of day in UTC seconds, which archive addresses are built for.
+    void setWallClock(std::function<qint64()> clock) { m_wallClock = std::move(clock); }
+    // The programme of a channel that follows the one starting at `start`; by default the
+    // account's full guide.
+    using ProgrammeLookup = std::function<std::optional<GuideProgramme>(const QString &streamId, qint64 start)>;
+    void setProgrammeLookup(ProgrammeLookup lookup) { m_programmeLookup = std::move(lookup); }
 
     PlayerEngine *engine() const { return m_engine; }
     QString title() const { return m_request.title; }
     QString subtitle() const { return m_request.subtitle.value_or(QString()); }
-    bool isLive() const { return m_request.kind == ContentKind::Live; }
+    bool isLive() const { return m_request.kind == ContentKind::Live && !m_request.catchup; }
+    bool isCatchup() const { return m_request.catchup.has_value(); }
+    QString catchupTitle() const;
+    QString catchupTime() const;
+    int archiveDays() const;
     bool hasNextEpisode() const { return m_request.nextEpisode().has_value(); }
     int channelCount() const { return m_request.channels ? int(m_request.channels->size()) : 0; }
-    bool liveWithChannelList() const { return isLive() && channelCount() > 1; }
+    // Catch-up keeps the channel list: Up and Down leave it for the live neighbours.
+    bool liveWithChannelList() const { return m_request.kind == ContentKind::Live && channelCount() > 1; }
     RecordListModelBase *channelsModel() const;
     QString currentChannelId() const { return m_request.channel ? m_request.channel->streamId : QString(); }
     int channelNumber() const { return isLive() && m_request.channel ? m_request.channel->number : 0; }
@@ -283,6 +307,13 @@ public:
     Q_INVOKABLE void cycleTrack(const QString &type);
     // A new live request for the channel, the same list kept; nothing without an active source.
     void switchChannel(const LiveChannel &channel, const PlayerRequest::Channels &channels);
+
+    // Catch-up: the channel's live stream again, the same list kept ("Live", the key L).
+    Q_INVOKABLE void returnToLive();
+    // Whether the programme on air from `start` to `stop` can start over from the archive.
+    Q_INVOKABLE bool canStartOver(qint64 start, qint64 stop) const;
+    // Live: the programme on air from its beginning, as catch-up ("From the beginning").
+    Q_INVOKABLE bool startOver(qint64 start, qint64 stop, const QString &title);
 
     // The controls' visibility: a tap shows or hides them, and the auto-hide starts again.
     Q_INVOKABLE void toggleControls();
@@ -364,6 +395,19 @@ private:
     void setHideTimerRunning(bool run);
     bool streamHasOpened() const;
     qint64 now() const;
+    qint64 wallNow() const;
+    const ActiveSource *currentSource() const;
+    // Catch-up: opens the programme again `offsetSeconds` into it.
+    void reopenCatchupAt(qint64 offsetSeconds);
+    // Catch-up: the programme has ended; the next one of the archive, or live once it is on air.
+    void playAfterCatchup();
+    std::optional<GuideProgramme> programmeAfter(const QString &streamId, qint64 start) const;
+    // Catch-up: the first failure of an open, before anything played; true when it is handled.
+    bool handleArchiveFailure(const QString &text);
+    // Catch-up: the address form that opened is the account's form from now on.
+    void rememberArchiveForm();
+    void preferWorkingArchiveForm();
+    void onEngineDuration(qint64 durationUs);
 
     void setPositionValue(qint64 value);
     void setDurationValue(qint64 value);
@@ -384,6 +428,14 @@ private:
     EngineFactory m_engineFactory;
     Timings m_timings;
     std::function<qint64()> m_clock;
+    std::function<qint64()> m_wallClock;
+    ProgrammeLookup m_programmeLookup;
+    // Catch-up: the open whose address failed (its later errors are the same failure), whether
+    // the other Xtream form has been tried for this programme, and the open that moved on.
+    quint64 m_archiveErrorGeneration = 0;
+    bool m_archiveErrorHandled = false;
+    bool m_alternateTried = false;
+    quint64 m_catchupEndedGeneration = 0;
     QElapsedTimer m_monotonic;
     PlayerSettings m_settings;
 

@@ -2,8 +2,9 @@ import Telvora
 import QtQuick
 
 // The player's top row: back, the "LIVE" badge, the title with its second line (and, for a
-// live channel the guide knows, what is on now and next), and the actions that apply
-// (favorite heart, channel list, tracks, fit).
+// live channel the guide knows, what is on now and next), and the actions that apply ("From the
+// beginning" for a channel with an archive, "Live" during catch-up, favorite heart, channel
+// list, tracks, fit).
 FocusScope {
     id: bar
 
@@ -12,6 +13,14 @@ FocusScope {
     // The live channel's number, shown before the title ("101 · BBC One"); 0 shows none.
     property int channelNumber: 0
     property bool isLive: false
+    // A programme from the archive: "Live" goes back to the channel's live stream.
+    property bool isCatchup: false
+    // How far back the channel's archive reaches; 0: none, and no "From the beginning".
+    property int archiveDays: 0
+    // Whether the archive holds the programme on air (start, stop in UTC seconds).
+    property var canStartOver: function(start, stop) { return false }
+    readonly property bool startOverShown: isLive && archiveDays > 0 && guide.hasNow
+                                           && canStartOver(guide.nowStart, guide.nowStop)
     // The live channel on screen, for its programmes; empty for anything else.
     property string channelId: ""
     readonly property string nowNextText: {
@@ -30,7 +39,9 @@ FocusScope {
     property bool hasChannelList: false
     // There is a channel watched before this one.
     property bool hasPreviousChannel: false
-    readonly property var controls: [back, heart, lastChannel, list, tracks, fit]
+    readonly property var controls: [back, startOver, liveButton, heart, lastChannel, list, tracks, fit]
+    readonly property alias liveButton: liveButton
+    readonly property alias startOverButton: startOver
     readonly property alias tracksButton: tracks
     readonly property alias channelListButton: list
 
@@ -40,6 +51,9 @@ FocusScope {
     signal previousChannelClicked()
     signal tracksClicked()
     signal fitClicked()
+    signal liveClicked()
+    // The programme on air, to play from its beginning.
+    signal startOverClicked(real start, real stop, string title)
 
     implicitHeight: 76
 
@@ -149,9 +163,28 @@ FocusScope {
 
         Row {
             id: actions
-            readonly property int visibleCount: (heart.visible ? 1 : 0) + (list.visible ? 1 : 0) + 2
+            readonly property int visibleCount: (startOver.visible ? 1 : 0) + (liveButton.visible ? 1 : 0)
+                                                + (heart.visible ? 1 : 0) + (list.visible ? 1 : 0) + 2
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
+
+            PlayerTextButton {
+                id: startOver
+                objectName: "playerStartOverButton"
+                visible: bar.startOverShown
+                anchors.verticalCenter: parent.verticalCenter
+                text: "From the beginning"
+                onClicked: bar.startOverClicked(guide.nowStart, guide.nowStop, guide.nowTitle)
+            }
+
+            PlayerTextButton {
+                id: liveButton
+                objectName: "playerReturnLiveButton"
+                visible: bar.isCatchup
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Live"
+                onClicked: bar.liveClicked()
+            }
 
             PlayerRoundButton {
                 id: heart

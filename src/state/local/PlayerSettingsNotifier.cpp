@@ -157,6 +157,36 @@ QString PlayerSettingsNotifier::setStartWithLastChannel(bool value)
     });
 }
 
+namespace {
+
+// A stored value of another shape reads as no account at all.
+QStringList archiveQueryFormAccounts(const StorageService &storage)
+{
+    try {
+        return storage.getTextList(SettingsKeys::playerArchiveQueryForm, {});
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
+bool PlayerSettingsNotifier::archiveQueryForm(const QString &accountId) const
+{
+    return !accountId.isEmpty() && archiveQueryFormAccounts(m_storage).contains(accountId);
+}
+
+void PlayerSettingsNotifier::setArchiveQueryForm(const QString &accountId, bool queryForm)
+{
+    if (accountId.isEmpty() || archiveQueryForm(accountId) == queryForm)
+        return;
+    QStringList accounts = archiveQueryFormAccounts(m_storage);
+    accounts.removeAll(accountId);
+    if (queryForm)
+        accounts << accountId;
+    attempt([&] { m_storage.setSetting(SettingsKeys::playerArchiveQueryForm, accounts); });
+}
+
 std::optional<PlayerSettingsNotifier::LastChannel> PlayerSettingsNotifier::lastChannel() const
 {
     const QVariant stored = m_storage.getRawSetting(SettingsKeys::playerLastChannel);

@@ -55,6 +55,12 @@ public:
     // Records it; a store that cannot be written is not reported.
     void setLastChannel(const QString &accountId, const QString &streamId);
 
+    // Whether the account's Xtream archive is to be asked in the query form first (the path form
+    // failed there and the query form played); records the form that played last.
+    bool archiveQueryForm(const QString &accountId) const;
+    // A store that cannot be written is not reported.
+    void setArchiveQueryForm(const QString &accountId, bool queryForm);
+
     // The tracks chosen during a series of an account; none when nothing was chosen.
     std::optional<SeriesTrackMemory::Entry> seriesTracks(const QString &accountId, const QString &seriesId) const;
     // Records a track chosen during a series; a store that cannot be written is not reported.
