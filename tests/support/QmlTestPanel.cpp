@@ -20,6 +20,12 @@ QmlTestPanel::QmlTestPanel(QObject *parent) : QObject(parent)
     m_server.route("/xmltv.php", [this](const LocalHttpServer::Request &) {
         return m_guide.isEmpty() ? Response::withStatus(404) : delayed(Response::withBody(m_guide, "application/xml"));
     });
+    m_server.setFallback([this](const LocalHttpServer::Request &request) {
+        const QByteArray path = request.path();
+        const bool stream = path.startsWith("/live/") || path.startsWith("/timeshift/") ||
+                            path == "/streaming/timeshift.php";
+        return stream && !m_streamUrl.isEmpty() ? Response::redirect(m_streamUrl) : Response::withStatus(404);
+    });
     m_server.route("/list.m3u", [this](const LocalHttpServer::Request &) {
         return delayed(Response::withBody(
             "#EXTM3U\n#EXTINF:-1 tvg-logo=\"\" group-title=\"News\",Morning News\nhttp://127.0.0.1:9/live/1.ts\n"
@@ -45,6 +51,21 @@ int QmlTestPanel::playlistDownloads() const
     for (const auto &request : m_server.requests())
         n += request.path() == "/list.m3u" ? 1 : 0;
     return n;
+}
+
+void QmlTestPanel::setStreamUrl(const QString &url)
+{
+    m_streamUrl = url.toUtf8();
+}
+
+QStringList QmlTestPanel::requestTargets(const QString &prefix) const
+{
+    QStringList targets;
+    for (const auto &request : m_server.requests()) {
+        if (request.path().startsWith(prefix.toUtf8()))
+            targets << QString::fromUtf8(request.target);
+    }
+    return targets;
 }
 
 int QmlTestPanel::requestCount() const

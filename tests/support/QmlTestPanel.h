@@ -46,6 +46,11 @@ public:
     Q_INVOKABLE bool refreshCatalogueInBackground();
     // The XMLTV document /xmltv.php answers with from now on (404 while empty).
     Q_INVOKABLE void setGuide(const QString &xml);
+    // Where the panel's streams (/live/..., both archive forms) are sent on to from now on, a
+    // demo server's stream; empty: they answer 404.
+    Q_INVOKABLE void setStreamUrl(const QString &url);
+    // The requests whose path starts with `prefix`, path and query as sent, oldest first.
+    Q_INVOKABLE QStringList requestTargets(const QString &prefix) const;
 
     // Saves a playback position as the player would on leaving, so a screen can be tested
     // against saved positions. `entry` holds the roles of the Continue Watching model (kind by
@@ -74,5 +79,6 @@ private:
     QHash<QString, QByteArray> m_answers;
     QHash<QString, int> m_failures;
     QByteArray m_guide;
+    QByteArray m_streamUrl;
     ContinueWatchingNotifier *m_continueWatching = nullptr;
 };

@@ -1111,7 +1111,8 @@ PlayerSession::KeyAction PlayerSession::keyActionFor(const KeyState &state, int 
     if (autoRepeat)
         return KeyNotHandled;
 
-    if (state.liveWithChannelList && key == Qt::Key_Left)
+    // In catch-up Left belongs to the seek bar and the skip buttons.
+    if (state.liveWithChannelList && !state.isCatchup && key == Qt::Key_Left)
         return KeyOpenSwitcher;
     if (state.controlsVisible) {
         // The focused control is activated by the standard activation.

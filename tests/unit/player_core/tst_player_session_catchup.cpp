@@ -257,10 +257,15 @@ private Q_SLOTS:
         auto session = newSession();
         session->setRequest(programme(kNow - 2 * kHour, kNow - kHour));
         session->start();
+        // Left is the seek bar's and the skip buttons', not the switcher's.
+        QCOMPARE(session->handleKey(Qt::Key_Left, false), int(PlayerSession::KeyNotHandled));
+        QVERIFY(!session->switcherOpen());
         session->setControlsVisible(false);
         QCOMPARE(session->handleKey(Qt::Key_Down, false), int(PlayerSession::KeyNextChannel));
         QVERIFY(session->isLive());
         QCOMPARE(session->currentChannelId(), QStringLiteral("43"));
+        // Live again, Left opens the switcher as before.
+        QCOMPARE(session->handleKey(Qt::Key_Left, false), int(PlayerSession::KeyOpenSwitcher));
     }
 
     void theNextProgrammePlaysUntilNowThenLive()
