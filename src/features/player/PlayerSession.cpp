@@ -233,6 +233,8 @@ QString PlayerSession::catchupTitle() const
 {
     if (!m_request.catchup)
         return QString();
+    if (m_request.catchup->title.trimmed().isEmpty())
+        return m_request.title + QStringLiteral(" (catch-up)");
     return m_request.title + QStringLiteral(" \u2014 ") + m_request.catchup->title + QStringLiteral(" (catch-up)");
 }
 
@@ -386,7 +388,8 @@ void PlayerSession::onEngineDuration(qint64 durationUs)
 
 void PlayerSession::rememberLiveChannel()
 {
-    if (!isLive() || !m_request.channel || m_closed)
+    // A programme from the archive is still time spent on the channel.
+    if (m_request.kind != ContentKind::Live || !m_request.channel || m_closed)
         return;
     if (m_history)
         m_history->watched(accountId(), *m_request.channel, m_request.channels);
@@ -396,7 +399,7 @@ void PlayerSession::rememberLiveChannel()
 
 bool PlayerSession::hasPreviousChannel() const
 {
-    if (!m_history || !isLive())
+    if (!m_history || m_request.kind != ContentKind::Live)
         return false;
     const auto previous = m_history->previous(accountId());
     return previous && (!m_request.channel || previous->channel.streamId != m_request.channel->streamId);

@@ -5,6 +5,8 @@
 #include "data/services/CatchupAddress.h"
 #include "state/player/PlayerLauncher.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 secondsPerMinute = 60;
