@@ -300,8 +300,9 @@ bool MprisService::canGoNext() const
     const PlayerSession *s = session();
     if (!s)
         return false;
-    return s->isLive() ? s->liveWithChannelList()
-                       : s->request().kind == ContentKind::Series && s->hasNextEpisode();
+    // A channel, live or from its archive, steps to the next channel.
+    return s->request().kind == ContentKind::Live ? s->liveWithChannelList()
+                                                  : s->request().kind == ContentKind::Series && s->hasNextEpisode();
 }
 
 bool MprisService::canGoPrevious() const
@@ -315,7 +316,7 @@ void MprisService::next()
     PlayerSession *s = session();
     if (!canGoNext())
         return;
-    if (s->isLive())
+    if (s->request().kind == ContentKind::Live)
         s->nextChannel();
     else
         s->playNextEpisode();
