@@ -130,6 +130,14 @@ PlayerSession::PlayerSession(QObject *parent)
     m_hideTimer.setSingleShot(true);
     connect(&m_hideTimer, &QTimer::timeout, this, &PlayerSession::onHideTimeout);
     connect(&m_progressTimer, &QTimer::timeout, this, [this] { saveProgress(false, false); });
+    m_catchupSeekTimer.setSingleShot(true);
+    connect(&m_catchupSeekTimer, &QTimer::timeout, this, [this] {
+        if (!m_pendingCatchupSeek)
+            return;
+        const qint64 offset = *m_pendingCatchupSeek;
+        m_pendingCatchupSeek.reset();
+        reopenCatchupAt(offset);
+    });
     m_stallTimer.setSingleShot(true);
     connect(&m_stallTimer, &QTimer::timeout, this, [this] {
         if (!m_closed && !m_errorMessage && m_engine && m_engine->buffering() && m_engine->playing())
@@ -154,6 +162,8 @@ void PlayerSession::setRequest(const PlayerRequest &request)
 {
     m_request = request;
     m_alternateTried = false;
+    m_pendingCatchupSeek.reset();
+    m_catchupSeekTimer.stop();
     preferWorkingArchiveForm();
     static_cast<LiveChannelListModel *>(m_channelsModel.get())->setItems(m_request.channels);
     Q_EMIT requestChanged();
@@ -796,7 +806,9 @@ void PlayerSession::onPosition(qint64 positionUs)
     if (m_request.catchup) {
         // Time since the programme's start; its end moves on to what follows.
         const qint64 programmeUs = m_request.catchup->offsetSeconds * kMicrosPerSecond + positionUs;
-        setPositionValue(programmeUs);
+        // A seek waiting to settle shows where it goes.
+        if (!m_pendingCatchupSeek)
+            setPositionValue(programmeUs);
         if (programmeUs >= m_request.catchup->lengthSeconds() * kMicrosPerSecond &&
             m_catchupEndedGeneration != m_openGeneration) {
             m_catchupEndedGeneration = m_openGeneration;
@@ -894,9 +906,14 @@ void PlayerSession::togglePlaying()
 
 void PlayerSession::seek(qint64 positionUs)
 {
-    // An archive stream is rarely seekable: the programme opens again from the new moment.
+    // An archive stream is rarely seekable: the programme opens again from the new moment, once
+    // the seeks settle (a held key or a drag would open a stream per step, and providers limit
+    // connections per account).
     if (m_request.catchup) {
-        reopenCatchupAt(positionUs / kMicrosPerSecond);
+        const qint64 target = std::max<qint64>(0, positionUs);
+        m_pendingCatchupSeek = target / kMicrosPerSecond;
+        setPositionValue(target);
+        m_catchupSeekTimer.start(m_timings.catchupSeekSettleMs);
         resetHideTimer();
         return;
     }
@@ -907,7 +924,9 @@ void PlayerSession::seek(qint64 positionUs)
 
 void PlayerSession::seekBy(int seconds)
 {
-    seek(m_position + qint64(seconds) * kMicrosPerSecond);
+    // Skips pressed one after another add up.
+    const qint64 from = m_pendingCatchupSeek ? *m_pendingCatchupSeek * kMicrosPerSecond : m_position;
+    seek(from + qint64(seconds) * kMicrosPerSecond);
 }
 
 void PlayerSession::toggleMute()
@@ -1339,6 +1358,7 @@ void PlayerSession::exitPlayer()
     m_subscriptions.clear();
     m_waits.reset();
     m_stallTimer.stop();
+    m_catchupSeekTimer.stop();
     ++m_openGeneration;
     if (m_engine) {
         try {
@@ -1358,6 +1378,7 @@ void PlayerSession::close()
     m_waits.reset();
     m_progressTimer.stop();
     m_stallTimer.stop();
+    m_catchupSeekTimer.stop();
     setHideTimerRunning(false);
     for (const auto &subscription : std::as_const(m_subscriptions))
         disconnect(subscription);

@@ -185,6 +185,8 @@ public:
         int stallLimitMs = 20000;
         // The controls hide after this long without a control action.
         int hideControlsMs = 5000;
+        // Catch-up: seeks and skips this close together open the archive once, at the last.
+        int catchupSeekSettleMs = 400;
     };
 
     static constexpr int kResumeSlackSeconds = 5;
@@ -436,6 +438,9 @@ private:
     bool m_archiveErrorHandled = false;
     bool m_alternateTried = false;
     quint64 m_catchupEndedGeneration = 0;
+    // Catch-up: the moment a seek asked for (seconds into the programme), until it settles.
+    std::optional<qint64> m_pendingCatchupSeek;
+    QTimer m_catchupSeekTimer;
     QElapsedTimer m_monotonic;
     PlayerSettings m_settings;
 

@@ -224,6 +224,25 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(session->request().catchup->offsetSeconds, 29 * kMinute, 30000);
     }
 
+    void skipsInARowOpenTheArchiveOnce()
+    {
+        const qint64 start = kNow - 2 * kHour;
+        auto session = newSession();
+        session->setRequest(programme(start, start + 30 * kMinute));
+        session->start();
+        QTRY_VERIFY_WITH_TIMEOUT(playingPast(*session, 0), 30000);
+        const int before = int(archiveRequests().size());
+        // Six presses of "forward 10 s": one open, a minute in (19:01 in London).
+        for (int i = 0; i < 6; ++i)
+            session->seekBy(10);
+        QCOMPARE(session->position(), 60 * kSecond);
+        QTRY_VERIFY_WITH_TIMEOUT(playingPast(*session, 60), 30000);
+        QCOMPARE(session->request().catchup->offsetSeconds, kMinute);
+        QTRY_COMPARE_WITH_TIMEOUT(archiveRequests().mid(before), (QStringList{"path 29/2026-07-01:19-01"}), 10000);
+        QTest::qWait(500);
+        QCOMPARE(archiveRequests().mid(before), (QStringList{"path 29/2026-07-01:19-01"}));
+    }
+
     void liveAndTheKeyLReturnToTheChannel_data()
     {
         QTest::addColumn<bool>("byKey");
