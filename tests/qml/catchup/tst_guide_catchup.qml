@@ -168,7 +168,8 @@ Item {
             return p ? (p.placeholder ? "(none)" : p.title) : ""
         }
 
-        function key(view, k) {
+        // A key, then where focus settled.
+        function key(k) {
             keyClick(k)
             settled()
         }
@@ -242,7 +243,7 @@ Item {
         function test_02_leftReachesTheOldestProgramme() {
             const view = openGuide()
             for (const title of ["Earlier", "Old", "Old"]) {
-                key(view, Qt.Key_Left)
+                key(Qt.Key_Left)
                 compare(focusedTitle(view), title)
                 const p = view.focusedProgramme()
                 const left = view.xOf(p.start) - view.contentX
@@ -280,8 +281,8 @@ Item {
         function test_03_marksOnlyWherePlayable(data) {
             const view = openGuide()
             // Far enough back that the oldest programmes have cells.
-            key(view, Qt.Key_Left)
-            key(view, Qt.Key_Left)
+            key(Qt.Key_Left)
+            key(Qt.Key_Left)
             let cell = null
             tryVerify(function () { cell = cellsByTitle(view)[data.title]; return cell !== undefined && cell !== null },
                       5000, "a cell for " + data.title)
@@ -300,7 +301,7 @@ Item {
         function test_04_enterOnAPastProgrammePlaysItFromTheArchive(data) {
             const view = openGuide()
             for (let i = 0; i < data.lefts; ++i)
-                key(view, Qt.Key_Left)
+                key(Qt.Key_Left)
             compare(focusedTitle(view), data.title)
             if (data.key === Qt.Key_Select)
                 TestPanel.remoteKey(view, data.key)
@@ -384,7 +385,7 @@ Item {
         function test_06_otherProgrammesPlayLive(data) {
             const view = openGuide()
             for (const k of data.keys)
-                key(view, k)
+                key(k)
             compare(focusedTitle(view), data.title)
             keyClick(Qt.Key_Return)
             const request = playerRequest()
