@@ -2,9 +2,12 @@ import Telvora
 import QtQuick
 
 // The full guide of one category: a time grid of its channels (rows) against the hours ahead,
-// opened scrolled to now. Rows are made only as they come into view and share one horizontal
-// offset. Left and Right move by programme, Up and Down by channel at the same time position,
-// Enter plays the channel as its Live TV card would, Escape or Back closes the grid.
+// and as far back as the archives of its channels reach, opened scrolled to now. Rows are made
+// only as they come into view, each with cells only for the hours near the visible ones, and
+// share one horizontal offset. Left and Right move by programme, Up and Down by channel at the
+// same time position, Escape or Back closes the grid. Enter plays a past programme from the
+// archive, asks "Watch live" or "From the beginning" on the programme on air of a channel with
+// an archive, and otherwise plays the channel as its Live TV card would.
 FocusScope {
     id: view
 
@@ -12,11 +15,15 @@ FocusScope {
 
     property string categoryId: ""
     property string categoryName: ""
-    // When the grid was opened, UTC seconds; the grid starts an hour before, on a half hour.
+    // When the grid was opened, UTC seconds. The grid starts an hour before, on a half hour, or
+    // earlier where an archive holds programmes (a week at most), and ends `hours` after that hour.
     property real nowUtc: GuideActions.nowUtc()
     property int hours: 24
-    readonly property real startUtc: Math.floor((nowUtc - 3600) / 1800) * 1800
-    readonly property real endUtc: startUtc + hours * 3600
+    property int archiveDays: 7
+    readonly property real liveStartUtc: Math.floor((nowUtc - 3600) / 1800) * 1800
+    readonly property real startUtc: reach.fromUtc > 0 ? Math.min(liveStartUtc, Math.floor(reach.fromUtc / 1800) * 1800)
+                                                       : liveStartUtc
+    readonly property real endUtc: liveStartUtc + hours * 3600
     readonly property real pixelsPerSecond: 220 / 1800
     readonly property real channelColumnWidth: 220
     readonly property real rowHeight: 64
@@ -24,6 +31,11 @@ FocusScope {
     readonly property real visibleTimeWidth: Math.max(1, width - channelColumnWidth)
     // The one horizontal offset every row and the time ruler follow.
     property real contentX: 0
+    // Rows make cells only from `windowFromUtc` to `windowToUtc`: the visible hours and a block
+    // either side, moved by whole blocks so that scrolling seldom remakes them.
+    readonly property real windowBlock: Math.max(7200, Math.ceil(visibleTimeWidth / pixelsPerSecond / 1800) * 1800)
+    readonly property real windowFromUtc: startUtc + (Math.floor(contentX / pixelsPerSecond / windowBlock) - 1) * windowBlock
+    readonly property real windowToUtc: windowFromUtc + 3 * windowBlock
     property int focusRow: 0
     property int focusIndex: 0
     // The time position Up and Down keep.
@@ -38,6 +50,34 @@ FocusScope {
 
     function clockText(utc) {
         return TextFormats.clock12(new Date(utc * 1000))
+    }
+
+    // The first of the sorted `cells` that ends after `utc` (one without an end lasts a second).
+    function firstEndingAfter(cells, utc) {
+        let low = 0
+        let high = cells.length
+        while (low < high) {
+            const mid = (low + high) >> 1
+            if (Math.max(cells[mid].stop, cells[mid].start + 1) <= utc)
+                low = mid + 1
+            else
+                high = mid
+        }
+        return low
+    }
+
+    // The first of the sorted `cells` that starts at or after `utc`.
+    function firstStartingFrom(cells, utc) {
+        let low = 0
+        let high = cells.length
+        while (low < high) {
+            const mid = (low + high) >> 1
+            if (cells[mid].start < utc)
+                low = mid + 1
+            else
+                high = mid
+        }
+        return low
     }
 
     // The cell of `cells` on air at `utc`, else the last that starts before it, else the first.
@@ -101,6 +141,34 @@ FocusScope {
     function play() {
         if (rows.count > 0)
             PlayerLauncher.openPlayer(BrowseActions.channelRequest(channels.model, view.focusRow))
+    }
+
+    // Enter on the focused programme: a past one from the archive, the one on air by choice, the
+    // channel live otherwise (a future programme, a channel without an archive, a programme the
+    // archive no longer holds).
+    function activate() {
+        const p = focusedProgramme()
+        const at = GuideActions.nowUtc()
+        if (p && !p.placeholder && p.start <= at) {
+            const onAir = at < p.stop
+            if (BrowseActions.catchupPlayable(channels.model, view.focusRow, p.start, p.stop, onAir)) {
+                if (onAir) {
+                    catchupChoice.row = view.focusRow
+                    catchupChoice.programme = p
+                    catchupChoice.open()
+                } else {
+                    playFromArchive(view.focusRow, p)
+                }
+                return
+            }
+        }
+        play()
+    }
+
+    // A channel whose address does not fit its archive's form has no archive request: live then.
+    function playFromArchive(row, p) {
+        if (!PlayerLauncher.openPlayer(BrowseActions.catchupRequest(channels.model, row, p.start, p.stop, p.title)))
+            PlayerLauncher.openPlayer(BrowseActions.channelRequest(channels.model, row))
     }
 
     // Back to the first channel at the programme on air, with now near the left edge.
@@ -168,7 +236,7 @@ FocusScope {
         case Qt.Key_Space:
         case Qt.Key_Select:
             if (!event.isAutoRepeat)
-                play()
+                activate()
             break
         case Qt.Key_Escape:
         case Qt.Key_Back:
@@ -188,12 +256,39 @@ FocusScope {
         onValueChanged: Qt.callLater(view._focusPending)
     }
 
+    GuideArchiveReachState {
+        id: reach
+        channels: channels.model
+        maxDays: view.archiveDays
+    }
+
+    // The grid reaching further back keeps the same hours in view.
+    property real _leftUtc: startUtc
+    onContentXChanged: view._leftUtc = view.startUtc + view.contentX / view.pixelsPerSecond
+    onStartUtcChanged: {
+        view.contentX = Math.max(0, Math.min((view._leftUtc - view.startUtc) * view.pixelsPerSecond,
+                                             view.timelineWidth - view.visibleTimeWidth))
+    }
+
+    CatchupChoiceDialog {
+        id: catchupChoice
+
+        property int row: 0
+        property var programme: null
+
+        programmeTitle: programme ? programme.title : ""
+        programmeStart: programme ? programme.start : 0
+        returnFocusTo: view
+        onLiveChosen: PlayerLauncher.openPlayer(BrowseActions.channelRequest(channels.model, catchupChoice.row))
+        onFromBeginningChosen: view.playFromArchive(catchupChoice.row, catchupChoice.programme)
+    }
+
     Rectangle {
         anchors.fill: parent
         color: AppTheme.background
     }
 
-    // The time ruler: a mark every half hour.
+    // The time ruler: a mark every half hour, made only for the visible ones.
     Item {
         id: ruler
         x: view.channelColumnWidth
@@ -201,11 +296,15 @@ FocusScope {
         height: 36
         clip: true
 
+        readonly property real markWidth: 1800 * view.pixelsPerSecond
+        readonly property int firstMark: Math.floor(view.contentX / markWidth)
+
         Repeater {
-            model: view.hours * 2
+            model: Math.ceil(ruler.width / ruler.markWidth) + 1
             delegate: Item {
                 required property int index
-                readonly property real utc: view.startUtc + index * 1800
+                readonly property real utc: view.startUtc + (ruler.firstMark + index) * 1800
+                visible: utc < view.endUtc
                 x: view.xOf(utc) - view.contentX
                 width: 1800 * view.pixelsPerSecond
                 height: ruler.height
@@ -278,6 +377,7 @@ FocusScope {
             required property string name
             required property var logoUrl
             required property int number
+            required property int archiveDays
 
             readonly property bool focusedRow: index === view.focusRow
             // The row's programmes, or one placeholder across the whole grid that says whether the
@@ -286,6 +386,9 @@ FocusScope {
                 : guide.hasError ? "The programme guide could not be loaded" : "No programme information"
             readonly property var cells: guide.programmes.length > 0 ? guide.programmes
                 : [{ title: placeholderText, start: view.startUtc, stop: view.endUtc, placeholder: true }]
+            // The cells made: those near the visible hours.
+            readonly property int shownFrom: view.firstEndingAfter(cells, view.windowFromUtc)
+            readonly property var shownCells: cells.slice(shownFrom, view.firstStartingFrom(cells, view.windowToUtc))
 
             width: rows.width
             height: view.rowHeight
@@ -344,14 +447,21 @@ FocusScope {
                 clip: true
 
                 Repeater {
-                    model: rowItem.cells
+                    model: rowItem.shownCells
                     delegate: Rectangle {
                         id: cell
 
                         required property var modelData
                         required property int index
-                        readonly property bool current: rowItem.focusedRow && index === view.focusIndex
+                        // The index in the whole row, as the focus counts.
+                        readonly property int rowIndex: rowItem.shownFrom + index
+                        readonly property bool current: rowItem.focusedRow && rowIndex === view.focusIndex
                         readonly property bool onAir: modelData.start <= view.nowUtc && view.nowUtc < modelData.stop
+                        // Enter plays it from the archive (the one on air, from its beginning).
+                        readonly property bool playable: rowItem.archiveDays > 0 && !modelData.placeholder
+                            && modelData.start <= view.nowUtc
+                            && BrowseActions.catchupPlayable(channels.model, rowItem.index, modelData.start,
+                                                             modelData.stop, onAir)
 
                         objectName: "guideCell"
                         x: view.xOf(modelData.start) - view.contentX + 1
@@ -367,6 +477,9 @@ FocusScope {
                             // scrolled out of view.
                             x: Math.max(10, 10 - cell.x)
                             width: Math.max(0, cell.width - x - 8)
+                            // A cell scrolled almost out of view shows none of it, as its mark
+                            // would stand over the next cell.
+                            visible: width >= 24
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 2
 
@@ -379,25 +492,37 @@ FocusScope {
                                 maximumLineCount: 1
                             }
 
-                            Text {
+                            Row {
                                 width: parent.width
                                 visible: !cell.modelData.placeholder
-                                text: view.clockText(cell.modelData.start) + " – " + view.clockText(cell.modelData.stop)
-                                font: AppTextStyles.build(400, 11)
-                                color: AppTheme.secondaryText
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
+                                spacing: 4
+
+                                ArchiveMark {
+                                    objectName: "guideArchiveMark"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: cell.playable
+                                    size: 13
+                                }
+
+                                Text {
+                                    width: parent.width - (cell.playable ? 13 + parent.spacing : 0)
+                                    text: view.clockText(cell.modelData.start) + " – " + view.clockText(cell.modelData.stop)
+                                    font: AppTextStyles.build(400, 11)
+                                    color: AppTheme.secondaryText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                }
                             }
                         }
 
                         TapHandler {
                             onTapped: {
                                 if (cell.current) {
-                                    view.play()
+                                    view.activate()
                                     return
                                 }
                                 view.focusRow = rowItem.index
-                                view.focusIndex = cell.index
+                                view.focusIndex = cell.rowIndex
                                 view.focusTime = Math.max(cell.modelData.start, view.startUtc)
                                 view.forceActiveFocus()
                             }

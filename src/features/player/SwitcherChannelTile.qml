@@ -1,8 +1,8 @@
 import Telvora
 import QtQuick
 
-// One channel row of the channel switcher: its logo in a 44-pixel box, its name, and for the
-// playing channel a play mark and a blue tint.
+// One channel row of the channel switcher: its logo in a 44-pixel box, its name, the archive
+// mark for a channel with one, and for the playing channel a play mark and a blue tint.
 FocusableCard {
     id: tile
 
@@ -10,6 +10,8 @@ FocusableCard {
     property int channelNumber: 0
     property var channelLogo: undefined
     property bool current: false
+    // The row's channel keeps an archive of past programmes (the list model's role).
+    required property int archiveDays
 
     radius: 10
     autofocus: false
@@ -61,12 +63,20 @@ FocusableCard {
         Text {
             objectName: "switcherChannelName"
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - logoBox.width - parent.spacing * (tile.current ? 2 : 1) - (tile.current ? 20 : 0)
+            width: parent.width - logoBox.width - parent.spacing * (1 + (tile.current ? 1 : 0) + (archiveMark.visible ? 1 : 0))
+                   - (tile.current ? 20 : 0) - (archiveMark.visible ? archiveMark.width : 0)
             text: tile.channelNumber > 0 ? tile.channelNumber + " · " + tile.channelName : tile.channelName
             color: AppTheme.text
             font: AppTextStyles.build(tile.current ? 600 : 400, 14)
             elide: Text.ElideRight
             maximumLineCount: 1
+        }
+
+        ArchiveMark {
+            id: archiveMark
+            objectName: "switcherArchiveMark"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: tile.archiveDays > 0
         }
 
         AppIcon {

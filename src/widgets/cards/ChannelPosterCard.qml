@@ -12,6 +12,8 @@ FocusableCard {
     // A text, or undefined when the channel has none.
     property var logoUrl: undefined
     property string nowPlayingTitle: ""
+    // The channel keeps an archive of past programmes: a mark in the corner says so.
+    property bool hasArchive: false
 
     readonly property bool hasLogo: typeof logoUrl === "string" && logoUrl.length > 0
     readonly property bool logoLoading: hasLogo && logo.status === Image.Loading
@@ -65,6 +67,23 @@ FocusableCard {
                 text: card.number
                 font: AppTextStyles.build(700, 12)
                 color: "white"
+            }
+        }
+
+        Rectangle {
+            objectName: "channelArchiveBadge"
+            visible: card.hasArchive
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 8
+            width: 22
+            height: 22
+            radius: 4
+            color: Qt.rgba(0, 0, 0, 0.55)
+
+            ArchiveMark {
+                anchors.centerIn: parent
+                size: 16
             }
         }
 

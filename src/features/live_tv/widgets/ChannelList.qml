@@ -158,6 +158,7 @@ FocusScope {
             required property string name
             required property var logoUrl
             required property int number
+            required property int archiveDays
 
             // In the reuse pool: kept, but not shown.
             property bool pooled: false
@@ -254,6 +255,7 @@ FocusScope {
                 name: cell.name
                 number: cell.number
                 logoUrl: cell.logoUrl
+                hasArchive: cell.archiveDays > 0
                 nowPlayingTitle: !cell.guideShown ? ""
                                  : guide.hasValue && guide.nowPlayingTitle !== "" ? guide.nowPlayingTitle
                                  : fullGuide.nowTitle
