@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/StreamHeaders.h"
+#include "data/models/CatchupArchive.h"
 #include "data/models/ContentKind.h"
 
 #include <QString>
@@ -19,4 +20,5 @@ struct M3uEntry {
     ContentKind kind = ContentKind::Live;
     qint32 guideShiftSeconds = 0;   // "tvg-shift" (hours), else the "#EXTM3U" line's: moves its guide times
     StreamHeaders headers;          // what the playlist asks the stream to be opened with
+    CatchupArchive archive;         // "catchup", "catchup-source", "catchup-days", ... (else the "#EXTM3U" line's)
 };

@@ -7,6 +7,7 @@
 #include "core/utils/Futures.h"
 #include "data/models/ChannelNumbers.h"
 #include "data/models/TextArena.h"
+#include "data/services/m3u/PlaylistCatchup.h"
 #include "data/services/m3u/PlaylistHeaders.h"
 
 #include <QUrl>
@@ -92,6 +93,7 @@ struct Pending {
     bool hasGuideShift = false;
     qint32 guideShift = 0;
     std::string_view channelNumber; // "tvg-chno", or "channel-number"
+    PlaylistCatchup::Attributes catchup;
 };
 
 // Calls `visit(name, value)` for the attributes of an "#EXTINF" or "#EXTM3U" line with the
@@ -147,6 +149,8 @@ void readAttributes(std::string_view line, Pending &pending, PlaylistHeaders::Pe
             pending.guideShift = shift.value_or(0);
         } else if (nameIs(name, "tvg-chno") || nameIs(name, "channel-number")) {
             pending.channelNumber = value;
+        } else if (PlaylistCatchup::mayName(name) && PlaylistCatchup::read(name, value, pending.catchup)) {
+            // an archive attribute, taken
         } else if (PlaylistHeaders::mayNameHeader(name)) {
             if (const auto header = PlaylistHeaders::attributeField(name))
                 headers.set(*header, value);
@@ -195,9 +199,16 @@ size_t countMediaLines(const char *p, const char *end)
     return count;
 }
 
+// What the "#EXTM3U" line gives every entry that does not say otherwise.
+struct EntryDefaults {
+    qint32 guideShift = 0; // seconds
+    PlaylistCatchup::Defaults catchup;
+};
+
 // Parses the lines of [p, end) into `out` (room for exactly the chunk's media lines), numbering
 // the media lines from `first`.
-void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, size_t room, qint32 defaultShift)
+void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, size_t room,
+                const EntryDefaults &defaults)
 {
     // Every text of every entry, out of shared storage: the playlist's own bytes bound it, plus
     // the generated ids.
@@ -256,7 +267,8 @@ void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, siz
         entry.groupTitle = (pending.hasGroup && !pending.group.empty()) ? groupText(pending.group) : uncategorized;
         if (pending.hasTvgId && !pending.tvgId.empty())
             entry.tvgId = texts.fromUtf8(pending.tvgId);
-        entry.guideShiftSeconds = pending.hasGuideShift ? pending.guideShift : defaultShift;
+        entry.guideShiftSeconds = pending.hasGuideShift ? pending.guideShift : defaults.guideShift;
+        entry.archive = PlaylistCatchup::archiveOf(pending.catchup, defaults.catchup, texts);
         entry.channelNumber = ChannelNumbers::fromText(pending.channelNumber);
         // The suffix is rare: only a line with a "|" goes through the header reader.
         const std::string_view url =
@@ -310,15 +322,20 @@ std::string_view headerLine(const char *p, const char *end)
     return header;
 }
 
-// The header line's "tvg-shift", the default of every entry: 0 when there is none.
-qint32 headerGuideShift(std::string_view header)
+// The header line's "tvg-shift" (0 when there is none) and archive attributes, the defaults of
+// every entry.
+EntryDefaults headerDefaults(std::string_view header)
 {
-    qint32 shift = 0;
-    forEachAttribute(header, [&shift](std::string_view name, std::string_view value) {
+    EntryDefaults defaults;
+    PlaylistCatchup::Attributes catchup;
+    forEachAttribute(header, [&](std::string_view name, std::string_view value) {
         if (nameIs(name, "tvg-shift"))
-            shift = guideShiftSeconds(value).value_or(0);
+            defaults.guideShift = guideShiftSeconds(value).value_or(0);
+        else if (PlaylistCatchup::mayName(name))
+            PlaylistCatchup::read(name, value, catchup);
     });
-    return shift;
+    defaults.catchup = PlaylistCatchup::Defaults::of(catchup);
+    return defaults;
 }
 
 // Playlists smaller than this parse on one thread.
@@ -409,7 +426,7 @@ std::vector<M3uEntry> M3uService::parseUtf8(QByteArrayView utf8)
     const char *const end = begin + utf8.size();
     // A big playlist parses as two halves at once, each into its own part of the result.
     const char *const middle = utf8.size() >= kParallelBytes ? splitPoint(begin, end) : end;
-    const qint32 defaultShift = headerGuideShift(headerLine(begin, end));
+    const EntryDefaults defaults = headerDefaults(headerLine(begin, end));
 
     std::exception_ptr helperFailure;
     size_t firstCount = 0;
@@ -451,13 +468,13 @@ std::vector<M3uEntry> M3uService::parseUtf8(QByteArrayView utf8)
     entries.resize(total);
 
     if (middle == end) {
-        parseChunk(begin, end, 1, entries.data(), firstCount, defaultShift);
+        parseChunk(begin, end, 1, entries.data(), firstCount, defaults);
     } else {
         together(onHelper([&] {
                      parseChunk(middle, end, qint64(firstCount) + 1, entries.data() + firstCount, secondCount,
-                                defaultShift);
+                                defaults);
                  }),
-                 [&] { parseChunk(begin, middle, 1, entries.data(), firstCount, defaultShift); });
+                 [&] { parseChunk(begin, middle, 1, entries.data(), firstCount, defaults); });
     }
     return entries;
 }
