@@ -268,7 +268,8 @@ void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, siz
         if (pending.hasTvgId && !pending.tvgId.empty())
             entry.tvgId = texts.fromUtf8(pending.tvgId);
         entry.guideShiftSeconds = pending.hasGuideShift ? pending.guideShift : defaults.guideShift;
-        entry.archive = PlaylistCatchup::archiveOf(pending.catchup, defaults.catchup, texts);
+        if (pending.catchup.any() || defaults.catchup.attributes.any())
+            entry.archive = PlaylistCatchup::archiveOf(pending.catchup, defaults.catchup, texts);
         entry.channelNumber = ChannelNumbers::fromText(pending.channelNumber);
         // The suffix is rare: only a line with a "|" goes through the header reader.
         const std::string_view url =
