@@ -42,6 +42,7 @@ BROKEN_REPLY = (b"<br />\n<b>Warning</b>:  mysqli_connect(): (HY000/2002): Conne
                 b'{"user_info":{"username":"demo","auth":')
 PLACEHOLDER_BYTES = lists.PLACEHOLDER.encode()
 STARTED = formatdate(time.time(), usegmt=True)
+ARCHIVE_INFO_LIMIT = 1000
 
 
 class DemoServer(ThreadingHTTPServer):
@@ -212,24 +213,34 @@ class DemoServer(ThreadingHTTPServer):
             url += "?token=demo"
         return url, mode
 
+    @functools.cached_property
+    def _static_hls_count(self):
+        creds = f"{self.username}/{self.password}"
+        return sum(1 for i in range(self.catalogue.conf["live"])
+                   if ".m3u8" in self._static_live_address(i, "", creds)[0])
+
     def static_playlist_counts(self):
         conf = self.catalogue.conf
-        creds = f"{self.username}/{self.password}"
-        hls = sum(1 for i in range(conf["live"]) if ".m3u8" in self._static_live_address(i, "", creds)[0])
         return {"live": conf["live"] + 1 + len(protected.CHANNELS), "vod": conf["vod"], "series": 0,
-                "hls": hls}
+                "hls": self._static_hls_count}
 
-    def archive_info(self):
-        """The archive channels, for tests: their ids, and the plain playlist's mode of each."""
+    @functools.cached_property
+    def _archive_info(self):
         creds = f"{self.username}/{self.password}"
+        first = sorted(self.archive_modes.items())[:ARCHIVE_INFO_LIMIT]
         playlist = []
-        for stream_id, mode in sorted(self.archive_modes.items()):
+        for stream_id, mode in first:
             index = stream_id - LIVE_ID_BASE
             playlist.append({"stream_id": stream_id, "entry_id": f"m3u_{index + 1}", "mode": mode,
                              "url": self._static_live_address(index, self.base_url, creds)[0]})
-        return {"days": ARCHIVE_DAYS, "panel_timezone": self.timezone,
-                "stream_ids": sorted(self.archive_modes), "playlist": playlist,
+        return {"days": ARCHIVE_DAYS, "panel_timezone": self.timezone, "count": len(self.archive_modes),
+                "stream_ids": [stream_id for stream_id, _ in first], "playlist": playlist,
                 "code": ARCHIVE_CODE}
+
+    def archive_info(self):
+        """The archive channels, for tests: their ids, and the plain playlist's mode of each (the
+        first ARCHIVE_INFO_LIMIT of a large catalogue)."""
+        return self._archive_info
 
     def shutdown_all(self):
         self.stopping.set()
