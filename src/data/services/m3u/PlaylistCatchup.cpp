@@ -4,6 +4,7 @@
 #include "data/models/TextArena.h"
 
 #include <cmath>
+#include <optional>
 
 namespace PlaylistCatchup {
 
