@@ -93,7 +93,6 @@ struct Pending {
     bool hasGuideShift = false;
     qint32 guideShift = 0;
     std::string_view channelNumber; // "tvg-chno", or "channel-number"
-    PlaylistCatchup::Attributes catchup;
 };
 
 // Calls `visit(name, value)` for the attributes of an "#EXTINF" or "#EXTM3U" line with the
@@ -131,7 +130,8 @@ void forEachAttribute(std::string_view line, Visit visit)
 
 // Reads the attributes of an "#EXTINF" line: names compared without case, values taken as they
 // are, the last of a name winning.
-void readAttributes(std::string_view line, Pending &pending, PlaylistHeaders::Pending &headers)
+void readAttributes(std::string_view line, Pending &pending, PlaylistHeaders::Pending &headers,
+                    PlaylistCatchup::Attributes &catchup)
 {
     forEachAttribute(line, [&](std::string_view name, std::string_view value) {
         if (nameIs(name, "tvg-logo")) {
@@ -149,7 +149,7 @@ void readAttributes(std::string_view line, Pending &pending, PlaylistHeaders::Pe
             pending.guideShift = shift.value_or(0);
         } else if (nameIs(name, "tvg-chno") || nameIs(name, "channel-number")) {
             pending.channelNumber = value;
-        } else if (PlaylistCatchup::mayName(name) && PlaylistCatchup::read(name, value, pending.catchup)) {
+        } else if (PlaylistCatchup::mayName(name) && PlaylistCatchup::read(name, value, catchup)) {
             // an archive attribute, taken
         } else if (PlaylistHeaders::mayNameHeader(name)) {
             if (const auto header = PlaylistHeaders::attributeField(name))
@@ -228,6 +228,9 @@ void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, siz
 
     Pending pending;
     PlaylistHeaders::Pending headers;
+    // Apart from `pending` and reset only once used: most playlists name no archive.
+    PlaylistCatchup::Attributes catchup;
+    const bool catchupDefaults = defaults.catchup.attributes.any();
     qint64 n = first - 1;
     size_t written = 0;
     forEachLine(p, end, [&](std::string_view rawLine) {
@@ -238,8 +241,10 @@ void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, siz
             // It replaces whatever an earlier info line left pending.
             pending = Pending();
             headers.clear();
+            if (catchup.any())
+                catchup = {};
             pending.active = true;
-            readAttributes(line, pending, headers);
+            readAttributes(line, pending, headers, catchup);
             const size_t comma = line.rfind(',');
             if (comma != std::string_view::npos && comma + 1 < line.size())
                 pending.name = trimmed(line.substr(comma + 1));
@@ -268,8 +273,10 @@ void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, siz
         if (pending.hasTvgId && !pending.tvgId.empty())
             entry.tvgId = texts.fromUtf8(pending.tvgId);
         entry.guideShiftSeconds = pending.hasGuideShift ? pending.guideShift : defaults.guideShift;
-        if (pending.catchup.any() || defaults.catchup.attributes.any())
-            entry.archive = PlaylistCatchup::archiveOf(pending.catchup, defaults.catchup, texts);
+        if (catchupDefaults || catchup.any()) {
+            entry.archive = PlaylistCatchup::archiveOf(catchup, defaults.catchup, texts);
+            catchup = {};
+        }
         entry.channelNumber = ChannelNumbers::fromText(pending.channelNumber);
         // The suffix is rare: only a line with a "|" goes through the header reader.
         const std::string_view url =

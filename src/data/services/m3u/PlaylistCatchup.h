@@ -31,10 +31,14 @@ struct Attributes {
     bool any() const { return hasMode || hasSource || hasDays || hasOlderDays || hasCorrection; }
 };
 
-// A quick first test for read(): the archive's attributes start with "c" or "t".
+// A quick first test for read(), passed by few other names: the archive's attributes start with
+// "c" or "t" and are 7, 9, 12, 14 or 18 characters long (not "tvg-name", "tvg-logo", "tvg-id").
 inline bool mayName(std::string_view name)
 {
-    const char c = name.empty() ? 0 : char(name.front() | 0x20);
+    constexpr unsigned lengths = (1u << 7) | (1u << 9) | (1u << 12) | (1u << 14) | (1u << 18);
+    if (name.size() >= 32 || !(lengths & (1u << name.size())))
+        return false;
+    const char c = char(name.front() | 0x20);
     return c == 'c' || c == 't';
 }
 
