@@ -883,36 +883,64 @@ void TestDemoServer::archiveAddresses_data()
 {
     QTest::addColumn<QString>("form"); // a mode of the plain playlist, or an Xtream form
     QTest::addColumn<bool>("hls");
+    QTest::addColumn<QString>("zone"); // a panel zone of a server of the row's own; empty: the default
 
     for (const char *mode : {"default", "append", "shift", "timeshift", "flussonic-ts", "fs", "xc"})
-        QTest::newRow(mode) << mode << false;
-    QTest::newRow("flussonic") << "flussonic" << true;
-    QTest::newRow("flussonic-hls") << "flussonic-hls" << true;
-    QTest::newRow("xtream path") << "xtream-path" << false;
-    QTest::newRow("xtream path, hls") << "xtream-path-hls" << true;
-    QTest::newRow("xtream query") << "xtream-query" << false;
+        QTest::newRow(mode) << mode << false << "";
+    QTest::newRow("flussonic") << "flussonic" << true << "";
+    QTest::newRow("flussonic-hls") << "flussonic-hls" << true << "";
+    QTest::newRow("xtream path") << "xtream-path" << false << "";
+    QTest::newRow("xtream path, hls") << "xtream-path-hls" << true << "";
+    QTest::newRow("xtream query") << "xtream-query" << false << "";
+    // Far from UTC all year: a time written in the wrong zone names another moment.
+    QTest::newRow("xtream path, panel in New York") << "xtream-path" << false << "America/New_York";
+    QTest::newRow("xtream query, panel in Tokyo") << "xtream-query" << false << "Asia/Tokyo";
+    // A playlist names no zone: the time the player writes in UTC is read as Tokyo's, 9 hours
+    // earlier (west of UTC it would lie in the future).
+    QTest::newRow("xc, panel in Tokyo") << "xc" << false << "Asia/Tokyo";
 }
 
 void TestDemoServer::archiveAddresses()
 {
     QFETCH(QString, form);
     QFETCH(bool, hls);
+    QFETCH(QString, zone);
     // A programme that began two hours ago, on the minute (the Xtream forms name minutes).
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const qint64 start = (now - 2 * 3600) / 60 * 60 - 7 * 60;
     const qint64 end = start + 45 * 60;
-    const XtreamArchiveAccount account = archiveAccount();
+
+    DemoServerProcess ownServer;
+    QString server = m_url;
+    if (!zone.isEmpty()) {
+        QString error;
+        QVERIFY2(ownServer.start(QStringLiteral(TELVORA_SOURCE_DIR), QStringLiteral(TELVORA_DEMO_CACHE_DIR), &error,
+                                 {QStringLiteral("--panel-timezone"), zone}),
+                 qPrintable(error));
+        server = ownServer.url();
+    }
+    QFuture<QString> infoText = m_api.getRaw(QUrl(server + QStringLiteral("/demo/info")));
+    TELVORA_AWAIT(infoText);
+    const QJsonObject archive =
+        QJsonDocument::fromJson(resultOf(infoText).toUtf8()).object()[QStringLiteral("archive")].toObject();
+    if (!zone.isEmpty())
+        QCOMPARE(archive[QStringLiteral("panel_timezone")].toString(), zone);
+    const XtreamArchiveAccount account{server, m_user, m_password,
+                                       QTimeZone(archive[QStringLiteral("panel_timezone")].toString().toUtf8())};
 
     QString url;
     qint64 expected = start;
     if (form.startsWith(QLatin1String("xtream"))) {
-        const QString streamId = QString::number(info()[QStringLiteral("archive")][QStringLiteral("stream_ids")][0].toInt());
+        const QString streamId = QString::number(archive[QStringLiteral("stream_ids")][0].toInt());
         url = form == QLatin1String("xtream-query") ? CatchupAddress::xtreamTimeshiftQuery(account, streamId, start, end)
                                                     : CatchupAddress::xtreamTimeshiftPath(account, streamId, start, end, hls);
     } else {
-        const QJsonObject described = archivePlaylistChannel(form);
+        QJsonObject described;
+        for (const QJsonValue &channel : archive[QStringLiteral("playlist")].toArray())
+            if (channel[QStringLiteral("mode")].toString() == form && described.isEmpty())
+                described = channel.toObject();
         QVERIFY2(!described.isEmpty(), qPrintable(form));
-        auto file = m_m3u.fetchAndParse(m_url + QStringLiteral("/playlist/demo.m3u"));
+        auto file = m_m3u.fetchAndParse(server + QStringLiteral("/playlist/demo.m3u"));
         TELVORA_AWAIT(file);
         const std::vector<M3uEntry> entries = resultOf(file);
         const auto entry = std::find_if(entries.begin(), entries.end(), [&](const M3uEntry &e) {
@@ -935,7 +963,7 @@ void TestDemoServer::archiveAddresses()
     QCOMPARE(status, 200);
     QCOMPARE(type, hls ? QStringLiteral("application/vnd.apple.mpegurl") : QStringLiteral("video/mp2t"));
     // The picture shows the moment asked for.
-    QCOMPARE(pictureStart(url), std::optional<qint64>(expected));
+    QCOMPARE(pictureStart(url).value_or(-1), expected);
 }
 
 void TestDemoServer::archiveRefusals_data()
@@ -1017,7 +1045,7 @@ void TestDemoServer::archivePathFault()
     // The older form still answers, from the same moment.
     const QString query = CatchupAddress::xtreamTimeshiftQuery(account, streamId, start, start + 600);
     QCOMPARE(replyHead(query), std::make_pair(200, QStringLiteral("video/mp2t")));
-    QCOMPARE(pictureStart(query), std::optional<qint64>(start));
+    QCOMPARE(pictureStart(query).value_or(-1), start);
 }
 
 QTEST_GUILESS_MAIN(TestDemoServer)
