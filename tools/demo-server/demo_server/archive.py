@@ -15,9 +15,9 @@ import zoneinfo
 
 from .catalogue import ARCHIVE_DAYS
 
-# A real zone with daylight saving, so that a player that ignores the panel's zone is off by an
-# hour half of the year.
-PANEL_ZONE_NAME = "Europe/London"
+# A real zone with daylight saving and never at UTC's time, so that a player that ignores the
+# panel's zone is off by an hour or two all year.
+PANEL_ZONE_NAME = "Europe/Berlin"
 
 XTREAM_TIME = re.compile(r"(\d{4})-(\d{2})-(\d{2}):(\d{2})-(\d{2})")
 UTC_STAMP = re.compile(r"(\d{4})(\d{2})(\d{2})-(\d{2})(\d{2})(\d{2})")
