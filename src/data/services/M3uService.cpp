@@ -231,6 +231,11 @@ void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, siz
     // Apart from `pending` and reset only once used: most playlists name no archive.
     PlaylistCatchup::Attributes catchup;
     const bool catchupDefaults = defaults.catchup.attributes.any();
+    // Entries that name no archive of their own share the header line's; one that names the
+    // same as the entry before it shares that one's.
+    const M3uArchive headerArchive(
+        catchupDefaults ? PlaylistCatchup::archiveOf(catchup, defaults.catchup, texts) : CatchupArchive());
+    M3uArchive lastArchive;
     qint64 n = first - 1;
     size_t written = 0;
     forEachLine(p, end, [&](std::string_view rawLine) {
@@ -273,9 +278,14 @@ void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, siz
         if (pending.hasTvgId && !pending.tvgId.empty())
             entry.tvgId = texts.fromUtf8(pending.tvgId);
         entry.guideShiftSeconds = pending.hasGuideShift ? pending.guideShift : defaults.guideShift;
-        if (catchupDefaults || catchup.any()) {
-            entry.archive = PlaylistCatchup::archiveOf(catchup, defaults.catchup, texts);
+        if (catchup.any()) {
+            const CatchupArchive archive = PlaylistCatchup::archiveOf(catchup, defaults.catchup, texts);
+            if (archive != lastArchive.value())
+                lastArchive = M3uArchive(archive);
+            entry.archive = lastArchive;
             catchup = {};
+        } else if (catchupDefaults) {
+            entry.archive = headerArchive;
         }
         entry.channelNumber = ChannelNumbers::fromText(pending.channelNumber);
         // The suffix is rare: only a line with a "|" goes through the header reader.

@@ -848,9 +848,9 @@ void TestDemoServer::archiveChannels()
     TELVORA_AWAIT(panel);
     const std::vector<M3uEntry> panelEntries = resultOf(panel);
     for (int i = 0; i < kChannels; ++i) {
-        QCOMPARE(panelEntries[size_t(i)].archive.exists(), archived.contains(live[size_t(i)].streamId));
-        if (panelEntries[size_t(i)].archive.exists())
-            QCOMPARE(panelEntries[size_t(i)].archive.mode, CatchupMode::Xtream);
+        QCOMPARE(panelEntries[size_t(i)].archive->exists(), archived.contains(live[size_t(i)].streamId));
+        if (panelEntries[size_t(i)].archive->exists())
+            QCOMPARE(panelEntries[size_t(i)].archive->mode, CatchupMode::Xtream);
     }
 
     auto file = m_m3u.fetchAndParse(m_url + QStringLiteral("/playlist/demo.m3u"));
@@ -867,16 +867,16 @@ void TestDemoServer::archiveChannels()
         QVERIFY2(byId.count(id), qPrintable(id));
         const M3uEntry &entry = *byId[id];
         QCOMPARE(entry.url, channel[QStringLiteral("url")].toString());
-        QVERIFY2(entry.archive.exists(), qPrintable(id + QLatin1Char(' ') + mode));
-        QCOMPARE(entry.archive.mode, modeOfDemoPlaylist(mode));
-        QCOMPARE(entry.archive.days, 3);
+        QVERIFY2(entry.archive->exists(), qPrintable(id + QLatin1Char(' ') + mode));
+        QCOMPARE(entry.archive->mode, modeOfDemoPlaylist(mode));
+        QCOMPARE(entry.archive->days, 3);
         modes << mode;
         described << id;
     }
     QCOMPARE(modes, (QSet<QString>{"default", "append", "shift", "timeshift", "flussonic", "flussonic-hls",
                                    "flussonic-ts", "fs", "xc"}));
     for (const M3uEntry &entry : entries)
-        QCOMPARE(entry.archive.exists(), described.contains(entry.id));
+        QCOMPARE(entry.archive->exists(), described.contains(entry.id));
 }
 
 void TestDemoServer::archiveAddresses_data()

@@ -370,11 +370,11 @@ void TestM3uParser::archive()
     const std::vector<M3uEntry> entries = M3uService::parse(playlist);
     QStringList actual;
     for (const M3uEntry &e : entries)
-        actual << describeArchive(e.archive);
+        actual << describeArchive(e.archive.value());
     QCOMPARE(actual, archives);
     // The archive reaches the channel the player plays.
     for (const M3uEntry &e : entries)
-        QCOMPARE(describeArchive(LiveChannel::fromM3u(e).archive), describeArchive(e.archive));
+        QCOMPARE(describeArchive(LiveChannel::fromM3u(e).archive), describeArchive(e.archive.value()));
 }
 
 void TestM3uParser::archiveDefaultsReachEveryPartOfABigPlaylist()
@@ -391,7 +391,7 @@ void TestM3uParser::archiveDefaultsReachEveryPartOfABigPlaylist()
     const std::vector<M3uEntry> entries = M3uService::parseUtf8(QByteArrayView(playlist));
     QCOMPARE(int(entries.size()), 60000);
     for (int i = 0; i < 60000; ++i)
-        QCOMPARE(describeArchive(entries[size_t(i)].archive),
+        QCOMPARE(describeArchive(entries[size_t(i)].archive.value()),
                  i % 4 == 0 ? QStringLiteral("append|1|?utc={utc}|0") : QStringLiteral("append|2|?utc={utc}|0"));
 }
 
