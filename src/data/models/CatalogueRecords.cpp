@@ -110,6 +110,7 @@ LiveChannel LiveChannel::fromM3u(const M3uEntry &entry)
     c.headers = entry.headers;
     c.guideShiftSeconds = entry.guideShiftSeconds;
     c.number = entry.channelNumber;
+    c.archive = entry.archive.value();
     return c;
 }
 

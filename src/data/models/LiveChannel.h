@@ -25,7 +25,7 @@ struct LiveChannel {
     // The number a remote tunes it by: Xtream's "num", a playlist's "tvg-chno"; 0 until the
     // list it came in gives it its 1-based position there (ChannelNumbers::fillByPosition).
     int number = 0;
-    CatchupArchive archive;           // Xtream: "tv_archive" and "tv_archive_duration"
+    CatchupArchive archive;           // Xtream: "tv_archive" and "tv_archive_duration"; playlists: "catchup" and the rest
 
     static LiveChannel fromXtream(const SafeParse::Value &json);
     static LiveChannel fromM3u(const M3uEntry &entry);

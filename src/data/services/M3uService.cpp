@@ -7,6 +7,7 @@
 #include "core/utils/Futures.h"
 #include "data/models/ChannelNumbers.h"
 #include "data/models/TextArena.h"
+#include "data/services/m3u/PlaylistCatchup.h"
 #include "data/services/m3u/PlaylistHeaders.h"
 
 #include <QUrl>
@@ -129,7 +130,8 @@ void forEachAttribute(std::string_view line, Visit visit)
 
 // Reads the attributes of an "#EXTINF" line: names compared without case, values taken as they
 // are, the last of a name winning.
-void readAttributes(std::string_view line, Pending &pending, PlaylistHeaders::Pending &headers)
+void readAttributes(std::string_view line, Pending &pending, PlaylistHeaders::Pending &headers,
+                    PlaylistCatchup::Attributes &catchup)
 {
     forEachAttribute(line, [&](std::string_view name, std::string_view value) {
         if (nameIs(name, "tvg-logo")) {
@@ -147,6 +149,8 @@ void readAttributes(std::string_view line, Pending &pending, PlaylistHeaders::Pe
             pending.guideShift = shift.value_or(0);
         } else if (nameIs(name, "tvg-chno") || nameIs(name, "channel-number")) {
             pending.channelNumber = value;
+        } else if (PlaylistCatchup::mayName(name) && PlaylistCatchup::read(name, value, catchup)) {
+            // an archive attribute, taken
         } else if (PlaylistHeaders::mayNameHeader(name)) {
             if (const auto header = PlaylistHeaders::attributeField(name))
                 headers.set(*header, value);
@@ -195,9 +199,16 @@ size_t countMediaLines(const char *p, const char *end)
     return count;
 }
 
+// What the "#EXTM3U" line gives every entry that does not say otherwise.
+struct EntryDefaults {
+    qint32 guideShift = 0; // seconds
+    PlaylistCatchup::Defaults catchup;
+};
+
 // Parses the lines of [p, end) into `out` (room for exactly the chunk's media lines), numbering
 // the media lines from `first`.
-void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, size_t room, qint32 defaultShift)
+void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, size_t room,
+                const EntryDefaults &defaults)
 {
     // Every text of every entry, out of shared storage: the playlist's own bytes bound it, plus
     // the generated ids.
@@ -217,6 +228,14 @@ void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, siz
 
     Pending pending;
     PlaylistHeaders::Pending headers;
+    // Apart from `pending` and reset only once used: most playlists name no archive.
+    PlaylistCatchup::Attributes catchup;
+    const bool catchupDefaults = defaults.catchup.attributes.any();
+    // Entries that name no archive of their own share the header line's; one that names the
+    // same as the entry before it shares that one's.
+    const M3uArchive headerArchive(
+        catchupDefaults ? PlaylistCatchup::archiveOf(catchup, defaults.catchup, texts) : CatchupArchive());
+    M3uArchive lastArchive;
     qint64 n = first - 1;
     size_t written = 0;
     forEachLine(p, end, [&](std::string_view rawLine) {
@@ -227,8 +246,10 @@ void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, siz
             // It replaces whatever an earlier info line left pending.
             pending = Pending();
             headers.clear();
+            if (catchup.any())
+                catchup = {};
             pending.active = true;
-            readAttributes(line, pending, headers);
+            readAttributes(line, pending, headers, catchup);
             const size_t comma = line.rfind(',');
             if (comma != std::string_view::npos && comma + 1 < line.size())
                 pending.name = trimmed(line.substr(comma + 1));
@@ -256,7 +277,16 @@ void parseChunk(const char *p, const char *end, qint64 first, M3uEntry *out, siz
         entry.groupTitle = (pending.hasGroup && !pending.group.empty()) ? groupText(pending.group) : uncategorized;
         if (pending.hasTvgId && !pending.tvgId.empty())
             entry.tvgId = texts.fromUtf8(pending.tvgId);
-        entry.guideShiftSeconds = pending.hasGuideShift ? pending.guideShift : defaultShift;
+        entry.guideShiftSeconds = pending.hasGuideShift ? pending.guideShift : defaults.guideShift;
+        if (catchup.any()) {
+            const CatchupArchive archive = PlaylistCatchup::archiveOf(catchup, defaults.catchup, texts);
+            if (archive != lastArchive.value())
+                lastArchive = M3uArchive(archive);
+            entry.archive = lastArchive;
+            catchup = {};
+        } else if (catchupDefaults) {
+            entry.archive = headerArchive;
+        }
         entry.channelNumber = ChannelNumbers::fromText(pending.channelNumber);
         // The suffix is rare: only a line with a "|" goes through the header reader.
         const std::string_view url =
@@ -310,15 +340,20 @@ std::string_view headerLine(const char *p, const char *end)
     return header;
 }
 
-// The header line's "tvg-shift", the default of every entry: 0 when there is none.
-qint32 headerGuideShift(std::string_view header)
+// The header line's "tvg-shift" (0 when there is none) and archive attributes, the defaults of
+// every entry.
+EntryDefaults headerDefaults(std::string_view header)
 {
-    qint32 shift = 0;
-    forEachAttribute(header, [&shift](std::string_view name, std::string_view value) {
+    EntryDefaults defaults;
+    PlaylistCatchup::Attributes catchup;
+    forEachAttribute(header, [&](std::string_view name, std::string_view value) {
         if (nameIs(name, "tvg-shift"))
-            shift = guideShiftSeconds(value).value_or(0);
+            defaults.guideShift = guideShiftSeconds(value).value_or(0);
+        else if (PlaylistCatchup::mayName(name))
+            PlaylistCatchup::read(name, value, catchup);
     });
-    return shift;
+    defaults.catchup = PlaylistCatchup::Defaults::of(catchup);
+    return defaults;
 }
 
 // Playlists smaller than this parse on one thread.
@@ -409,7 +444,7 @@ std::vector<M3uEntry> M3uService::parseUtf8(QByteArrayView utf8)
     const char *const end = begin + utf8.size();
     // A big playlist parses as two halves at once, each into its own part of the result.
     const char *const middle = utf8.size() >= kParallelBytes ? splitPoint(begin, end) : end;
-    const qint32 defaultShift = headerGuideShift(headerLine(begin, end));
+    const EntryDefaults defaults = headerDefaults(headerLine(begin, end));
 
     std::exception_ptr helperFailure;
     size_t firstCount = 0;
@@ -451,13 +486,13 @@ std::vector<M3uEntry> M3uService::parseUtf8(QByteArrayView utf8)
     entries.resize(total);
 
     if (middle == end) {
-        parseChunk(begin, end, 1, entries.data(), firstCount, defaultShift);
+        parseChunk(begin, end, 1, entries.data(), firstCount, defaults);
     } else {
         together(onHelper([&] {
                      parseChunk(middle, end, qint64(firstCount) + 1, entries.data() + firstCount, secondCount,
-                                defaultShift);
+                                defaults);
                  }),
-                 [&] { parseChunk(begin, middle, 1, entries.data(), firstCount, defaultShift); });
+                 [&] { parseChunk(begin, middle, 1, entries.data(), firstCount, defaults); });
     }
     return entries;
 }

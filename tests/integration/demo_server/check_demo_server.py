@@ -25,6 +25,7 @@ import urllib.error
 import urllib.parse
 import urllib.request
 import xml.etree.ElementTree as ElementTree
+import zoneinfo
 
 SOURCE_DIR = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else
                              os.path.join(os.path.dirname(__file__), "..", "..", ".."))
@@ -709,6 +710,126 @@ class LiveEncoderLimits(unittest.TestCase):
             self.assertEqual(hls_channels(server), [1006])
         finally:
             server.stop()
+
+
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tools", "demo-server"))
+from demo_server.media import read_archive_code  # noqa: E402
+
+
+def archive_start_in_picture(url):
+    """The start an archive stream's first frame shows (its drawn code), or None."""
+    frame = subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-i", url, "-frames:v", "1",
+                            "-f", "rawvideo", "-pix_fmt", "gray", "-s", "640x360", "-"],
+                           capture_output=True, timeout=60).stdout
+    return read_archive_code(frame, 640, 360) if len(frame) == 640 * 360 else None
+
+
+def panel_time(moment, zone):
+    return datetime.datetime.fromtimestamp(moment, zone).strftime("%Y-%m-%d:%H-%M")
+
+
+class Archive(unittest.TestCase):
+    def setUp(self):
+        set_faults(SERVER)
+        self.info = fetch_json(f"{SERVER.url}/demo/info")["archive"]
+        self.start = (int(time.time()) - 3 * 3600) // 60 * 60
+
+    def test_live_streams_name_the_archive_in_every_shape(self):
+        live = fetch_json(SERVER.api(action="get_live_streams"))
+        archived = [c for c in live if c["tv_archive"] in (1, "1")]
+        self.assertEqual(sorted(c["stream_id"] for c in archived), self.info["stream_ids"])
+        self.assertEqual({type(c["tv_archive"]) for c in archived}, {int, str})
+        self.assertEqual({c["tv_archive_duration"] for c in archived}, {3, "3"})
+        others = {json.dumps(c["tv_archive"]) for c in live if c not in archived}
+        self.assertEqual(others, {"0", '"0"', "null"})
+        self.assertFalse(any(c["stream_type"] == "radio_streams" for c in archived))
+
+    def test_archive_times_are_read_in_the_panel_zone(self):
+        # A zone far from UTC: a time written in UTC instead names another moment (or the future).
+        server = Server("--panel-timezone", "America/New_York")
+        try:
+            self.assertEqual(fetch_json(server.api())["server_info"]["timezone"], "America/New_York")
+            zone = zoneinfo.ZoneInfo("America/New_York")
+            stream_id = fetch_json(f"{server.url}/demo/info")["archive"]["stream_ids"][2]
+            path = f"{server.url}/timeshift/demo/demo/30/{panel_time(self.start, zone)}/{stream_id}.ts"
+            self.assertEqual(archive_start_in_picture(path), self.start)
+            query = (f"{server.url}/streaming/timeshift.php?username=demo&password=demo&stream={stream_id}"
+                     f"&start={panel_time(self.start, zone)}&duration=30")
+            self.assertEqual(archive_start_in_picture(query), self.start)
+            as_utc = f"{server.url}/timeshift/demo/demo/30/{panel_time(self.start, datetime.timezone.utc)}/{stream_id}.ts"
+            self.assertEqual(fetch(as_utc)[0], 404, "three hours ago in UTC is in New York's future")
+        finally:
+            server.stop()
+
+    def flussonic_channel(self):
+        return next(c["stream_id"] for c in self.info["playlist"] if c["mode"] == "flussonic-ts")
+
+    def test_any_second_within_the_archive(self):
+        stream_id = self.flussonic_channel()
+        for ago in (59, 3600 + 17, 3 * 86400 - 120):
+            start = int(time.time()) - ago
+            with self.subTest(ago=ago):
+                url = f"{SERVER.url}/live/demo/demo/{stream_id}/timeshift_abs-{start}.ts"
+                self.assertEqual(archive_start_in_picture(url), start)
+
+    def test_an_archive_of_a_set_length_ends(self):
+        stream_id = self.info["stream_ids"][1]
+        stamp = datetime.datetime.fromtimestamp(self.start, datetime.timezone.utc).strftime("%Y%m%d-%H%M%S")
+        status, headers, body = fetch(f"{SERVER.url}/catchup/demo/demo/{stream_id}/{stamp}.ts?duration=3", timeout=60)
+        self.assertEqual((status, headers["Content-Type"]), (200, "video/mp2t"))
+        with tempfile.NamedTemporaryFile(suffix=".ts") as f:
+            f.write(body)
+            f.flush()
+            probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
+                                    f.name], capture_output=True, text=True, timeout=60)
+        self.assertAlmostEqual(float(probe.stdout.strip()), 3.0, delta=0.5)
+        # As HLS: an event playlist that gets its end marker once the length is done.
+        stream_id = self.flussonic_channel()
+        url = f"{SERVER.url}/live/demo/demo/{stream_id}/archive-{self.start}-4.m3u8"
+        ended = wait_for("the archive playlist's end marker",
+                         lambda: "#EXT-X-ENDLIST" in (playlist := LivePlaylist(url)).text and playlist, seconds=60)
+        self.assertIn("#EXT-X-PLAYLIST-TYPE:EVENT", ended.text)
+        self.assertTrue(ended.segments)
+        for segment in ended.segments:
+            status, content_type, _, cut = fetch_segment(segment)
+            self.assertEqual((status, content_type, cut), (200, "video/mp2t", False))
+        self.assertIn(f"a{stream_id}-{self.start}-4", fetch_json(f"{SERVER.url}/demo/info")["archive_streams"])
+
+    def test_flussonic_names_play_live(self):
+        flussonic = {c["mode"]: c["url"] for c in self.info["playlist"]}
+        self.assertTrue(flussonic["flussonic"].endswith("/index.m3u8"))
+        self.assertTrue(flussonic["flussonic-ts"].endswith("/mpegts"))
+        playlist = LivePlaylist(flussonic["flussonic"])
+        self.assertEqual((playlist.status, playlist.content_type), (200, HLS_TYPE))
+        self.assertTrue(all(re.fullmatch(r"\d+\.ts", uri) for uri in playlist.uris), playlist.uris)
+        self.assertEqual(fetch_segment(playlist.segments[0])[:2], (200, "video/mp2t"))
+        # Only the channels the playlist names so have these names.
+        plain = self.info["stream_ids"][0]
+        self.assertEqual(fetch(f"{SERVER.url}/live/demo/demo/{plain}/index.m3u8")[0], 404)
+        self.assertEqual(fetch(f"{SERVER.url}/live/demo/demo/{plain}/timeshift_abs-{self.start}.ts")[0], 404)
+        connection = http.client.HTTPConnection("127.0.0.1", SERVER.port, timeout=20)
+        connection.request("GET", urllib.parse.urlsplit(flussonic["flussonic-ts"]).path)
+        reply = connection.getresponse()
+        self.assertEqual((reply.status, reply.getheader("Content-Type")), (200, "video/mp2t"))
+        self.assertGreater(len(reply.read(188 * 100)), 0)
+        connection.close()
+
+    def test_path_form_fault(self):
+        stream_id = self.info["stream_ids"][3]
+        zone = zoneinfo.ZoneInfo(self.info["panel_timezone"])
+        path = f"{SERVER.url}/timeshift/demo/demo/30/{panel_time(self.start, zone)}/{stream_id}.m3u8"
+        query = (f"{SERVER.url}/streaming/timeshift.php?username=demo&password=demo&stream={stream_id}"
+                 f"&start={panel_time(self.start, zone)}&duration=30")
+        set_faults(SERVER, "no-timeshift-path")
+        self.assertEqual(fetch(path)[0], 404)
+        self.assertEqual(archive_start_in_picture(query), self.start)
+        set_faults(SERVER, "no-timeshift-path=page")
+        status, headers, _ = fetch(path)
+        self.assertEqual((status, headers.get_content_type()), (200, "text/html"))
+        self.assertEqual(set_faults(SERVER, "no-timeshift-path=sometimes")[0], 400)
+        self.assertEqual(set_faults(SERVER, "no-timeshift-path@login")[0], 400)
+        set_faults(SERVER)
+        self.assertEqual(fetch(path)[0], 200)
 
 
 class Faults(unittest.TestCase):

@@ -6,12 +6,15 @@
 #include "core/network/ApiClient.h"
 #include "core/network/AppException.h"
 #include "data/models/EpgProgram.h"
+#include "data/models/LiveChannel.h"
 #include "data/models/M3uEntry.h"
 #include "data/models/ReplyShapeError.h"
+#include "data/services/CatchupAddress.h"
 #include "data/services/M3uService.h"
 #include "data/services/XtreamService.h"
 #include "data/services/xmltv/XmltvGuideReader.h"
 
+#include "support/ArchiveStamp.h"
 #include "support/DemoServerProcess.h"
 #include "support/TestFutures.h"
 
@@ -26,6 +29,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTimeZone>
 #include <QtTest>
 
 #include <algorithm>
@@ -76,6 +80,23 @@ std::pair<QString, QString> failureText(const QFuture<T> &future)
     }
 }
 
+// The mode Telvora reads from the "catchup" value the demo playlist gives (its "timeshift"
+// channels carry only the older attribute).
+CatchupMode modeOfDemoPlaylist(const QString &name)
+{
+    if (name == QLatin1String("default"))
+        return CatchupMode::Default;
+    if (name == QLatin1String("append"))
+        return CatchupMode::Append;
+    if (name == QLatin1String("shift") || name == QLatin1String("timeshift"))
+        return CatchupMode::Shift;
+    if (name == QLatin1String("xc"))
+        return CatchupMode::Xtream;
+    if (name.startsWith(QLatin1String("flussonic")) || name == QLatin1String("fs"))
+        return CatchupMode::Flussonic;
+    return CatchupMode::None;
+}
+
 ContentKind kindFromName(const QString &name)
 {
     return name == QLatin1String("live") ? ContentKind::Live
@@ -111,6 +132,13 @@ private slots:
     void ffprobe_data();
     void ffprobe();
     void liveStream();
+    void archiveChannels();
+    void archiveAddresses_data();
+    void archiveAddresses();
+    void archiveRefusals_data();
+    void archiveRefusals();
+    void archivePathFault_data();
+    void archivePathFault();
 
 private:
     QJsonObject info();
@@ -118,6 +146,12 @@ private:
     void setFaults(const QString &specs);
     void waitForMedia();
     QNetworkReply *get(const QUrl &url, const QByteArray &range = {});
+    // The status and content type an address answers with (the body is not waited for).
+    std::pair<int, QString> replyHead(const QString &url);
+    // The start the archive picture of `url` shows, read from its first frame.
+    std::optional<qint64> pictureStart(const QString &url);
+    XtreamArchiveAccount archiveAccount();
+    QJsonObject archivePlaylistChannel(const QString &mode);
 
     DemoServerProcess m_demo;
     QString m_url;
@@ -735,6 +769,283 @@ void TestDemoServer::liveStream()
                                                                   QStringLiteral("1010"))));
     TELVORA_AWAIT(refused);
     QCOMPARE(failureText(refused).first, QStringLiteral("auth"));
+}
+
+std::pair<int, QString> TestDemoServer::replyHead(const QString &url)
+{
+    std::unique_ptr<QNetworkReply> reply(get(QUrl(url)));
+    QElapsedTimer clock;
+    clock.start();
+    while (!reply->isFinished() && reply->bytesAvailable() == 0 && clock.elapsed() < 30000)
+        QTest::qWait(50);
+    const std::pair<int, QString> head{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                       reply->header(QNetworkRequest::ContentTypeHeader).toString()};
+    reply->abort();
+    return head;
+}
+
+std::optional<qint64> TestDemoServer::pictureStart(const QString &url)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                            QStringLiteral("error"), QStringLiteral("-i"), url,
+                                            QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
+                                            QStringLiteral("image2pipe"), QStringLiteral("-vcodec"),
+                                            QStringLiteral("png"), QStringLiteral("-")});
+    if (!ffmpeg.waitForFinished(60000)) {
+        ffmpeg.kill();
+        ffmpeg.waitForFinished();
+        return std::nullopt;
+    }
+    return readArchiveStart(QImage::fromData(ffmpeg.readAllStandardOutput(), "PNG"));
+}
+
+XtreamArchiveAccount TestDemoServer::archiveAccount()
+{
+    const QString zone = info()[QStringLiteral("archive")][QStringLiteral("panel_timezone")].toString();
+    return XtreamArchiveAccount{m_url, m_user, m_password, QTimeZone(zone.toUtf8())};
+}
+
+QJsonObject TestDemoServer::archivePlaylistChannel(const QString &mode)
+{
+    for (const QJsonValue &channel : info()[QStringLiteral("archive")][QStringLiteral("playlist")].toArray())
+        if (channel[QStringLiteral("mode")].toString() == mode)
+            return channel.toObject();
+    return {};
+}
+
+void TestDemoServer::archiveChannels()
+{
+    const QJsonObject archive = info()[QStringLiteral("archive")].toObject();
+    QCOMPARE(archive[QStringLiteral("days")].toInt(), 3);
+    QSet<QString> archived;
+    for (const QJsonValue &id : archive[QStringLiteral("stream_ids")].toArray())
+        archived << QString::number(id.toInt());
+
+    // The sign-in names a zone with daylight saving, which the archive times are written in.
+    const QJsonObject signIn = rawJson(QStringLiteral("/player_api.php?username=demo&password=demo")).object();
+    const QString zone = signIn[QStringLiteral("server_info")][QStringLiteral("timezone")].toString();
+    QCOMPARE(zone, archive[QStringLiteral("panel_timezone")].toString());
+    QVERIFY2(QTimeZone(zone.toUtf8()).isValid() && QTimeZone(zone.toUtf8()).hasDaylightTime(), qPrintable(zone));
+
+    // About one channel in three, read through the tolerant reader whatever type the reply uses.
+    auto channels = m_xtream.getLiveStreams(m_url, m_user, m_password);
+    TELVORA_AWAIT(channels);
+    const std::vector<LiveChannel> live = resultOf(channels);
+    QSet<QString> withArchive;
+    for (const LiveChannel &channel : live) {
+        if (!channel.archive.exists())
+            continue;
+        withArchive << channel.streamId;
+        QCOMPARE(channel.archive.mode, CatchupMode::Xtream);
+        QCOMPARE(channel.archive.days, 3);
+    }
+    QCOMPARE(withArchive, archived);
+    QVERIFY(archived.size() > kChannels / 4 && archived.size() < kChannels / 2);
+
+    // The panel playlist names them as the panel form, the plain file with every mode.
+    auto panel = m_m3u.fetchAndParse(m_url + QStringLiteral("/get.php?username=demo&password=demo&type=m3u_plus&output=ts"));
+    TELVORA_AWAIT(panel);
+    const std::vector<M3uEntry> panelEntries = resultOf(panel);
+    for (int i = 0; i < kChannels; ++i) {
+        QCOMPARE(panelEntries[size_t(i)].archive->exists(), archived.contains(live[size_t(i)].streamId));
+        if (panelEntries[size_t(i)].archive->exists())
+            QCOMPARE(panelEntries[size_t(i)].archive->mode, CatchupMode::Xtream);
+    }
+
+    auto file = m_m3u.fetchAndParse(m_url + QStringLiteral("/playlist/demo.m3u"));
+    TELVORA_AWAIT(file);
+    const std::vector<M3uEntry> entries = resultOf(file);
+    std::map<QString, const M3uEntry *> byId;
+    for (const M3uEntry &entry : entries)
+        byId[entry.id] = &entry;
+    QSet<QString> modes;
+    QSet<QString> described;
+    for (const QJsonValue &channel : archive[QStringLiteral("playlist")].toArray()) {
+        const QString mode = channel[QStringLiteral("mode")].toString();
+        const QString id = channel[QStringLiteral("entry_id")].toString();
+        QVERIFY2(byId.count(id), qPrintable(id));
+        const M3uEntry &entry = *byId[id];
+        QCOMPARE(entry.url, channel[QStringLiteral("url")].toString());
+        QVERIFY2(entry.archive->exists(), qPrintable(id + QLatin1Char(' ') + mode));
+        QCOMPARE(entry.archive->mode, modeOfDemoPlaylist(mode));
+        QCOMPARE(entry.archive->days, 3);
+        modes << mode;
+        described << id;
+    }
+    QCOMPARE(modes, (QSet<QString>{"default", "append", "shift", "timeshift", "flussonic", "flussonic-hls",
+                                   "flussonic-ts", "fs", "xc"}));
+    for (const M3uEntry &entry : entries)
+        QCOMPARE(entry.archive->exists(), described.contains(entry.id));
+}
+
+void TestDemoServer::archiveAddresses_data()
+{
+    QTest::addColumn<QString>("form"); // a mode of the plain playlist, or an Xtream form
+    QTest::addColumn<bool>("hls");
+    QTest::addColumn<QString>("zone"); // a panel zone of a server of the row's own; empty: the default
+
+    for (const char *mode : {"default", "append", "shift", "timeshift", "flussonic-ts", "fs", "xc"})
+        QTest::newRow(mode) << mode << false << "";
+    QTest::newRow("flussonic") << "flussonic" << true << "";
+    QTest::newRow("flussonic-hls") << "flussonic-hls" << true << "";
+    QTest::newRow("xtream path") << "xtream-path" << false << "";
+    QTest::newRow("xtream path, hls") << "xtream-path-hls" << true << "";
+    QTest::newRow("xtream query") << "xtream-query" << false << "";
+    // Far from UTC all year: a time written in the wrong zone names another moment.
+    QTest::newRow("xtream path, panel in New York") << "xtream-path" << false << "America/New_York";
+    QTest::newRow("xtream query, panel in Tokyo") << "xtream-query" << false << "Asia/Tokyo";
+    // A playlist names no zone: the time the player writes in UTC is read as Tokyo's, 9 hours
+    // earlier (west of UTC it would lie in the future).
+    QTest::newRow("xc, panel in Tokyo") << "xc" << false << "Asia/Tokyo";
+}
+
+void TestDemoServer::archiveAddresses()
+{
+    QFETCH(QString, form);
+    QFETCH(bool, hls);
+    QFETCH(QString, zone);
+    // A programme that began two hours ago, on the minute (the Xtream forms name minutes).
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 start = (now - 2 * 3600) / 60 * 60 - 7 * 60;
+    const qint64 end = start + 45 * 60;
+
+    DemoServerProcess ownServer;
+    QString server = m_url;
+    if (!zone.isEmpty()) {
+        QString error;
+        QVERIFY2(ownServer.start(QStringLiteral(TELVORA_SOURCE_DIR), QStringLiteral(TELVORA_DEMO_CACHE_DIR), &error,
+                                 {QStringLiteral("--panel-timezone"), zone}),
+                 qPrintable(error));
+        server = ownServer.url();
+    }
+    QFuture<QString> infoText = m_api.getRaw(QUrl(server + QStringLiteral("/demo/info")));
+    TELVORA_AWAIT(infoText);
+    const QJsonObject archive =
+        QJsonDocument::fromJson(resultOf(infoText).toUtf8()).object()[QStringLiteral("archive")].toObject();
+    if (!zone.isEmpty())
+        QCOMPARE(archive[QStringLiteral("panel_timezone")].toString(), zone);
+    const XtreamArchiveAccount account{server, m_user, m_password,
+                                       QTimeZone(archive[QStringLiteral("panel_timezone")].toString().toUtf8())};
+
+    QString url;
+    qint64 expected = start;
+    if (form.startsWith(QLatin1String("xtream"))) {
+        const QString streamId = QString::number(archive[QStringLiteral("stream_ids")][0].toInt());
+        url = form == QLatin1String("xtream-query") ? CatchupAddress::xtreamTimeshiftQuery(account, streamId, start, end)
+                                                    : CatchupAddress::xtreamTimeshiftPath(account, streamId, start, end, hls);
+    } else {
+        QJsonObject described;
+        for (const QJsonValue &channel : archive[QStringLiteral("playlist")].toArray())
+            if (channel[QStringLiteral("mode")].toString() == form && described.isEmpty())
+                described = channel.toObject();
+        QVERIFY2(!described.isEmpty(), qPrintable(form));
+        auto file = m_m3u.fetchAndParse(server + QStringLiteral("/playlist/demo.m3u"));
+        TELVORA_AWAIT(file);
+        const std::vector<M3uEntry> entries = resultOf(file);
+        const auto entry = std::find_if(entries.begin(), entries.end(), [&](const M3uEntry &e) {
+            return e.id == described[QStringLiteral("entry_id")].toString();
+        });
+        QVERIFY(entry != entries.end());
+        const LiveChannel channel = LiveChannel::fromM3u(*entry);
+        const std::optional<QString> address =
+            CatchupAddress::playlistAddress(channel.archive, *channel.directUrl, start, end, now);
+        QVERIFY2(address, qPrintable(form));
+        url = *address;
+        // A playlist knows no panel zone: the panel reads the time it names as its own.
+        if (form == QLatin1String("xc")) {
+            const QDateTime utc = QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc());
+            expected = QDateTime(utc.date(), utc.time(), account.panelZone).toSecsSinceEpoch();
+        }
+    }
+
+    const auto [status, type] = replyHead(url);
+    QCOMPARE(status, 200);
+    QCOMPARE(type, hls ? QStringLiteral("application/vnd.apple.mpegurl") : QStringLiteral("video/mp2t"));
+    // The picture shows the moment asked for.
+    QCOMPARE(pictureStart(url).value_or(-1), expected);
+}
+
+void TestDemoServer::archiveRefusals_data()
+{
+    QTest::addColumn<QString>("form");
+    // "archive": a channel with an archive, "flussonic": one the playlist names the Flussonic way,
+    // "plain": one without an archive
+    QTest::addColumn<QString>("stream");
+    QTest::addColumn<qint64>("ago");     // seconds before now the asked-for start lies
+
+    QTest::newRow("unknown channel") << "path" << "99999" << qint64(3600);
+    QTest::newRow("channel without an archive") << "path" << "plain" << qint64(3600);
+    QTest::newRow("older than the archive") << "path" << "archive" << qint64(4 * 86400);
+    QTest::newRow("in the future") << "path" << "archive" << qint64(-2 * 3600);
+    QTest::newRow("query form, older than the archive") << "query" << "archive" << qint64(3 * 86400 + 3600);
+    QTest::newRow("query form, channel without an archive") << "query" << "plain" << qint64(3600);
+    QTest::newRow("shift form, in the future") << "shift" << "archive" << qint64(-600);
+    QTest::newRow("flussonic form, older than the archive") << "flussonic" << "flussonic" << qint64(5 * 86400);
+    QTest::newRow("flussonic form, in the future") << "flussonic" << "flussonic" << qint64(-3600);
+    QTest::newRow("flussonic form of a channel not named so") << "flussonic" << "archive" << qint64(3600);
+    QTest::newRow("path form, not a time") << "path-not-a-time" << "archive" << qint64(0);
+    QTest::newRow("shift form, not a time") << "shift-not-a-time" << "archive" << qint64(0);
+}
+
+void TestDemoServer::archiveRefusals()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, stream);
+    QFETCH(qint64, ago);
+    const QJsonObject archive = info()[QStringLiteral("archive")].toObject();
+    const QJsonArray ids = archive[QStringLiteral("stream_ids")].toArray();
+    QString streamId = stream;
+    if (stream == QLatin1String("archive"))
+        streamId = QString::number(ids[0].toInt());
+    else if (stream == QLatin1String("flussonic"))
+        streamId = QString::number(archivePlaylistChannel(QStringLiteral("flussonic"))[QStringLiteral("stream_id")].toInt());
+    else if (stream == QLatin1String("plain"))
+        streamId = QString::number(ids[0].toInt() + 1);
+    const qint64 start = (QDateTime::currentSecsSinceEpoch() - ago) / 60 * 60;
+    const XtreamArchiveAccount account = archiveAccount();
+    const QString live = m_url + QStringLiteral("/live/demo/demo/") + streamId;
+
+    QString url;
+    if (form == QLatin1String("path"))
+        url = CatchupAddress::xtreamTimeshiftPath(account, streamId, start, start + 1800, false);
+    else if (form == QLatin1String("query"))
+        url = CatchupAddress::xtreamTimeshiftQuery(account, streamId, start, start + 1800);
+    else if (form == QLatin1String("shift"))
+        url = live + QStringLiteral(".ts?utc=%1&lutc=%2").arg(start).arg(QDateTime::currentSecsSinceEpoch());
+    else if (form == QLatin1String("flussonic"))
+        url = live + QStringLiteral("/archive-%1-1800.m3u8").arg(start);
+    else if (form == QLatin1String("path-not-a-time"))
+        url = m_url + QStringLiteral("/timeshift/demo/demo/30/2026-13-01:10-00/") + streamId + QStringLiteral(".ts");
+    else
+        url = live + QStringLiteral(".ts?utc=soon");
+    QCOMPARE(replyHead(url).first, 404);
+}
+
+void TestDemoServer::archivePathFault_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("not found") << "no-timeshift-path" << 404 << "text/plain; charset=utf-8";
+    QTest::newRow("a page, not a stream") << "no-timeshift-path=page" << 200 << "text/html; charset=utf-8";
+}
+
+void TestDemoServer::archivePathFault()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, status);
+    QFETCH(QString, type);
+    setFaults(fault);
+    const qint64 start = (QDateTime::currentSecsSinceEpoch() - 3 * 3600) / 60 * 60;
+    const XtreamArchiveAccount account = archiveAccount();
+    const QString streamId = QString::number(info()[QStringLiteral("archive")][QStringLiteral("stream_ids")][1].toInt());
+    QCOMPARE(replyHead(CatchupAddress::xtreamTimeshiftPath(account, streamId, start, start + 600, false)),
+             std::make_pair(status, type));
+    // The older form still answers, from the same moment.
+    const QString query = CatchupAddress::xtreamTimeshiftQuery(account, streamId, start, start + 600);
+    QCOMPARE(replyHead(query), std::make_pair(200, QStringLiteral("video/mp2t")));
+    QCOMPARE(pictureStart(query).value_or(-1), start);
 }
 
 QTEST_GUILESS_MAIN(TestDemoServer)

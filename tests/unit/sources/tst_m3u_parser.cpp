@@ -34,6 +34,28 @@ QString describe(const std::vector<M3uEntry> &entries)
     return lines.join(QLatin1Char('\n'));
 }
 
+QString modeName(CatchupMode mode)
+{
+    switch (mode) {
+    case CatchupMode::None: return QStringLiteral("none");
+    case CatchupMode::Default: return QStringLiteral("default");
+    case CatchupMode::Append: return QStringLiteral("append");
+    case CatchupMode::Shift: return QStringLiteral("shift");
+    case CatchupMode::Flussonic: return QStringLiteral("flussonic");
+    case CatchupMode::Xtream: return QStringLiteral("xc");
+    }
+    return QStringLiteral("?");
+}
+
+// mode|days|source|correction hours, "-" for no source.
+QString describeArchive(const CatchupArchive &archive)
+{
+    return QStringList{modeName(archive.mode), QString::number(archive.days),
+                       archive.source.isEmpty() ? QStringLiteral("-") : archive.source,
+                       QString::number(archive.correctionHours)}
+        .join(QLatin1Char('|'));
+}
+
 } // namespace
 
 class TestM3uParser : public QObject {
@@ -48,6 +70,9 @@ private slots:
     void guideShift();
     void headers_data();
     void headers();
+    void archive_data();
+    void archive();
+    void archiveDefaultsReachEveryPartOfABigPlaylist();
     void lineEndingsDoNotMatter();
     void bytesAndTextParseAlike();
     void bigPlaylistNumbersStraightThrough();
@@ -256,6 +281,118 @@ void TestM3uParser::headers()
     // The entry after it starts without headers.
     if (entries.size() > 1)
         QCOMPARE(describeHeaders(entries[1].headers), QStringLiteral("-"));
+}
+
+void TestM3uParser::archive_data()
+{
+    QTest::addColumn<QString>("playlist");
+    QTest::addColumn<QStringList>("archives"); // per entry
+
+    const QString none = QStringLiteral("none|0|-|0");
+    QTest::newRow("none") << "#EXTM3U\n#EXTINF:-1 tvg-id=\"a\",A\nhttp://h/1.ts" << QStringList{none};
+    QTest::newRow("an entry's own, and only its own")
+        << "#EXTINF:-1 catchup=\"default\" catchup-source=\"http://h/arc/{utc}-{utcend}.ts\" catchup-days=\"3\","
+           "A\nhttp://h/1.ts\n#EXTINF:-1,B\nhttp://h/2.ts\nhttp://h/3.ts"
+        << QStringList{"default|3|http://h/arc/{utc}-{utcend}.ts|0", none, none};
+    QTest::newRow("every mode, names in any case")
+        << "#EXTINF:-1 CATCHUP=\"Append\" catchup-days=\"1\",A\nhttp://h/1.ts\n"
+           "#EXTINF:-1 catchup=\"shift\" Catchup-Days=\"2\",B\nhttp://h/2.ts\n"
+           "#EXTINF:-1 catchup=\"flussonic\" catchup-days=\"3\",C\nhttp://h/c/index.m3u8\n"
+           "#EXTINF:-1 catchup=\"flussonic-hls\" catchup-days=\"4\",D\nhttp://h/d/video.m3u8\n"
+           "#EXTINF:-1 catchup=\"flussonic-ts\" catchup-days=\"5\",E\nhttp://h/e/mpegts\n"
+           "#EXTINF:-1 catchup=\"fs\" catchup-days=\"6\",F\nhttp://h/f/mpegts\n"
+           "#EXTINF:-1 catchup=\" xc \" catchup-days=\"7\",G\nhttp://h/live/u/p/7.ts"
+        << QStringList{"append|1|-|0", "shift|2|-|0", "flussonic|3|-|0", "flussonic|4|-|0", "flussonic|5|-|0",
+                       "flussonic|6|-|0", "xc|7|-|0"};
+    QTest::newRow("the older attributes mean the shift form")
+        << "#EXTINF:-1 timeshift=\"3\",A\nhttp://h/1.ts\n#EXTINF:-1 tvg-rec=\"7\",B\nhttp://h/2.ts\n"
+           "#EXTINF:-1 catchup-days=\"2\",C\nhttp://h/3.ts\n#EXTINF:-1 catchup=\"\" timeshift=\"1\",D\nhttp://h/4.ts"
+        << QStringList{"shift|3|-|0", "shift|7|-|0", "shift|2|-|0", "shift|1|-|0"};
+    QTest::newRow("catchup-days wins over the older names, written before or after")
+        << "#EXTINF:-1 catchup-days=\"5\" timeshift=\"2\",A\nhttp://h/1.ts\n"
+           "#EXTINF:-1 tvg-rec=\"2\" catchup=\"append\" catchup-source=\"?a\" catchup-days=\"5\",B\nhttp://h/2.ts"
+        << QStringList{"shift|5|-|0", "append|5|?a|0"};
+    QTest::newRow("the header line's are the defaults")
+        << "#EXTM3U url-tvg=\"http://g/1.xml\" catchup=\"append\" catchup-source=\"?utc={utc}&lutc={lutc}\" "
+           "catchup-days=\"5\" catchup-correction=\"-1.5\"\n#EXTINF:-1,A\nhttp://h/1.ts\nhttp://h/2.ts"
+        << QStringList{"append|5|?utc={utc}&lutc={lutc}|-1.5", "append|5|?utc={utc}&lutc={lutc}|-1.5"};
+    QTest::newRow("an entry's own wins, attribute by attribute")
+        << "#EXTM3U catchup=\"shift\" catchup-days=\"3\" catchup-source=\"?x={utc}\" catchup-correction=\"1\"\n"
+           "#EXTINF:-1 catchup=\"append\",A\nhttp://h/1.ts\n"
+           "#EXTINF:-1 catchup-days=\"0\",B\nhttp://h/2.ts\n"
+           "#EXTINF:-1 catchup-source=\"?y={lutc}\" catchup-correction=\"0.5\" timeshift=\"1\",C\nhttp://h/3.ts\n"
+           "#EXTINF:-1 catchup=\"\",D\nhttp://h/4.ts"
+        << QStringList{"append|3|?x={utc}|1", "shift|0|?x={utc}|1", "shift|1|?y={lutc}|0.5", "shift|3|?x={utc}|1"};
+    QTest::newRow("the header's older days and a mode of the entry's")
+        << "#EXTM3U timeshift=\"2\"\n#EXTINF:-1,A\nhttp://h/1.ts\n#EXTINF:-1 catchup=\"flussonic\",B\nhttp://h/b/mpegts"
+        << QStringList{"shift|2|-|0", "flussonic|2|-|0"};
+    QTest::newRow("days that do not read are not given")
+        << "#EXTM3U catchup-days=\"4\"\n"
+           "#EXTINF:-1 catchup=\"default\" catchup-source=\"http://h/a\" catchup-days=\"three\",A\nhttp://h/1.ts\n"
+           "#EXTINF:-1 catchup-days=\"-1\",B\nhttp://h/2.ts\n#EXTINF:-1 catchup-days=\"2.5\",C\nhttp://h/3.ts\n"
+           "#EXTINF:-1 catchup-days=\"\" timeshift=\"x\",D\nhttp://h/4.ts\n"
+           "#EXTINF:-1 catchup-days=\"99999999999999999999\",E\nhttp://h/5.ts\n"
+           "#EXTINF:-1 catchup-days=\"2\" catchup-days=\"soon\",F\nhttp://h/6.ts"
+        << QStringList{"default|4|http://h/a|0", "shift|4|-|0", "shift|4|-|0", "shift|4|-|0", "shift|4|-|0",
+                       "shift|4|-|0"};
+    QTest::newRow("without any days: the mode stays, the archive has no reach")
+        << "#EXTINF:-1 catchup=\"default\" catchup-source=\"http://h/a\" catchup-days=\"x\",A\nhttp://h/1.ts\n"
+           "#EXTINF:-1 catchup=\"append\",B\nhttp://h/2.ts"
+        << QStringList{"default|0|http://h/a|0", "append|0|-|0"};
+    QTest::newRow("corrections that do not read are not given")
+        << "#EXTM3U catchup-correction=\"+2\"\n"
+           "#EXTINF:-1 catchup-days=\"1\" catchup-correction=\"soon\",A\nhttp://h/1.ts\n"
+           "#EXTINF:-1 catchup-days=\"1\" catchup-correction=\"48\",B\nhttp://h/2.ts\n"
+           "#EXTINF:-1 catchup-days=\"1\" catchup-correction=\"-0.25\",C\nhttp://h/3.ts"
+        << QStringList{"shift|1|-|2", "shift|1|-|2", "shift|1|-|-0.25"};
+    QTest::newRow("an unknown mode has no archive, even over a header's")
+        << "#EXTM3U catchup=\"default\" catchup-source=\"http://h/a\" catchup-days=\"3\"\n"
+           "#EXTINF:-1 catchup=\"vod\" catchup-days=\"3\",A\nhttp://h/1.ts\n#EXTINF:-1,B\nhttp://h/2.ts"
+        << QStringList{none, "default|3|http://h/a|0"};
+    QTest::newRow("sources kept as written: placeholders, single quotes, a trailing =")
+        << "#EXTINF:-1 catchup=\"default\" catchup-days=\"3\" catchup-source=\"http://h/{Y}/{m}/{d}/{H}-{M}-{S}.ts?"
+           "s=${start}&e=${end}&n=${now}&o={offset:60}&d={duration:60}&t='x y'&amp;z\",A\nhttp://h/1.ts\n"
+           "#EXTINF:-1 catchup=\"append\" catchup-source=\" ?utc={utc}&lutc=\" catchup-days=\"2\",B\nhttp://h/2.ts"
+        << QStringList{"default|3|http://h/{Y}/{m}/{d}/{H}-{M}-{S}.ts?s=${start}&e=${end}&n=${now}&o={offset:60}&"
+                       "d={duration:60}&t='x y'&amp;z|0",
+                       "append|2|?utc={utc}&lutc=|0"};
+    QTest::newRow("an unterminated source is not read, the attributes before it are")
+        << "#EXTINF:-1 catchup-days=\"2\" catchup=\"default\" catchup-source=\"http://h/{utc},A\nhttp://h/1.ts"
+        << QStringList{"default|2|-|0"};
+    QTest::newRow("a header line that is not the first line is no header")
+        << "#EXTINF:-1,A\nhttp://h/1.ts\n#EXTM3U catchup-days=\"5\"\nhttp://h/2.ts" << QStringList{none, none};
+}
+
+void TestM3uParser::archive()
+{
+    QFETCH(QString, playlist);
+    QFETCH(QStringList, archives);
+    const std::vector<M3uEntry> entries = M3uService::parse(playlist);
+    QStringList actual;
+    for (const M3uEntry &e : entries)
+        actual << describeArchive(e.archive.value());
+    QCOMPARE(actual, archives);
+    // The archive reaches the channel the player plays.
+    for (const M3uEntry &e : entries)
+        QCOMPARE(describeArchive(LiveChannel::fromM3u(e).archive), describeArchive(e.archive.value()));
+}
+
+void TestM3uParser::archiveDefaultsReachEveryPartOfABigPlaylist()
+{
+    // Big enough to be split for parsing: both halves read the header line's defaults.
+    QByteArray playlist = "#EXTM3U catchup=\"append\" catchup-source=\"?utc={utc}\" catchup-days=\"2\"\n";
+    for (int i = 0; i < 60000; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        playlist += "#EXTINF:-1 tvg-id=\"id" + number + "\" tvg-logo=\"http://logo/" + number + ".png\"" +
+                    (i % 4 == 0 ? " catchup-days=\"1\"" : "") + " group-title=\"G\",Name " + number + "\n" +
+                    "http://h/live/u/p/" + number + ".ts\n";
+    }
+    QVERIFY(playlist.size() > (4 << 20));
+    const std::vector<M3uEntry> entries = M3uService::parseUtf8(QByteArrayView(playlist));
+    QCOMPARE(int(entries.size()), 60000);
+    for (int i = 0; i < 60000; ++i)
+        QCOMPARE(describeArchive(entries[size_t(i)].archive.value()),
+                 i % 4 == 0 ? QStringLiteral("append|1|?utc={utc}|0") : QStringLiteral("append|2|?utc={utc}|0"));
 }
 
 void TestM3uParser::lineEndingsDoNotMatter()

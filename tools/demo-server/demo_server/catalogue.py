@@ -120,6 +120,23 @@ def _split(total, parts, rng):
     return sizes
 
 
+ARCHIVE_DAYS = 3
+
+
+def _archive_flag(index, archive):
+    """"tv_archive" in the shapes panels send: a number or a text, and null for some channels
+    without an archive."""
+    if archive:
+        return "1" if index % 2 else 1
+    return None if index % 7 == 2 else "0" if index % 7 == 4 else 0
+
+
+def _archive_days(index, archive, as_number):
+    if archive:
+        return ARCHIVE_DAYS if index % 4 else str(ARCHIVE_DAYS)
+    return 0 if as_number else "0"
+
+
 class Catalogue:
     def __init__(self, seed=1, size="small", base_url="http://127.0.0.1:8089", big_live_category=0):
         self.seed = seed
@@ -289,6 +306,7 @@ class Catalogue:
         cat = self.category_of("live", index)
         stream_id = LIVE_ID_BASE + index
         radio = self.is_radio(index)
+        archive = self.has_archive(index)
         if index in self._specials["live"] and not radio:
             name = self._specials["live"][index]
         elif radio:
@@ -321,11 +339,15 @@ class Catalogue:
             "category_id": cat["id"] if cat else None,
             "category_ids": [int(cat["id"])] if cat else [],
             "custom_sid": "" if rng.random() < 0.9 else None,
-            "tv_archive": 0,
+            "tv_archive": _archive_flag(index, archive),
             "direct_source": "",
-            "tv_archive_duration": 0 if rng.random() < 0.8 else "0",
+            "tv_archive_duration": _archive_days(index, archive, rng.random() < 0.8),
             "thumbnail": "",
         }
+
+    def has_archive(self, index):
+        """About one channel in three keeps an archive of ARCHIVE_DAYS days (never a radio)."""
+        return 0 <= index < self.conf["live"] and index % 3 == 0 and not self.is_radio(index)
 
     # ---- movies ------------------------------------------------------------------------------
     def vod_index(self, stream_id):

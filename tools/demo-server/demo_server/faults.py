@@ -15,6 +15,10 @@ A fault is written NAME[=VALUE][@ACTION]:
   hostile-hls          enables /demo/hostile.m3u8?path=/ABSOLUTE/PATH, a VOD HLS playlist whose
                        segment is file:///ABSOLUTE/PATH (a remote playlist naming a local file);
                        without this fault that address answers 404
+  no-timeshift-path[=404|page]
+                       the archive's path form (/timeshift/...) answers 404 (default), or with
+                       "page" an HTML page with status 200 (not a stream), as older panels do;
+                       /streaming/timeshift.php still answers
 
 @ACTION limits an API fault to one player API action ("login" for the bare sign-in call,
 "get.php" for the playlist), e.g. "error=503@get_series" or "slow=3@get_vod_streams".
@@ -23,7 +27,9 @@ A fault is written NAME[=VALUE][@ACTION]:
 import threading
 
 _DEFAULTS = {"slow": 5.0, "hang": None, "error": 500, "invalid-json": None,
-             "drop-stream": 524288, "expired": None, "banned": None, "hostile-hls": None}
+             "drop-stream": 524288, "expired": None, "banned": None, "hostile-hls": None,
+             "no-timeshift-path": "404"}
+_CHOICES = {"no-timeshift-path": ("404", "page")}
 API_FAULTS = ("hang", "slow", "error", "invalid-json")
 
 
@@ -58,7 +64,11 @@ def parse(spec):
             raise FaultError(f"bad value '{raw}' for fault '{name}'") from None
         if name == "error" and not 100 <= value <= 599:
             raise FaultError(f"bad HTTP status {value}")
-        if value < 0:
+        if name in _CHOICES and value.strip().lower() not in _CHOICES[name]:
+            raise FaultError(f"bad value '{raw}' for fault '{name}' (known: {', '.join(_CHOICES[name])})")
+        if isinstance(value, str):
+            value = value.strip().lower()
+        elif value < 0:
             raise FaultError(f"negative value for fault '{name}'")
     return name, value, action
 

@@ -215,6 +215,55 @@ class MediaLibrary:
             os.replace(partial, final)
 
 
+# The requested start of an archive stream, drawn so that a test can read it back from a frame or a
+# screenshot: a black band across the 640x360 picture (y 160 to 200) holding 34 cells 16 pixels
+# wide from x = 48; cell k is white (a 12x24 box centred at x = 56 + 16k, y = 180) or black. Cells
+# 0 and 33 are always white; cells 1 to 32 are the start in Unix seconds, most significant bit
+# first, white for 1.
+ARCHIVE_CODE = {"width": 640, "height": 360, "band_top": 160, "band_height": 40, "first_cell_x": 48,
+                "cell_width": 16, "cells": 34, "bits": 32}
+
+
+def archive_code_cells(start):
+    """Which cells of ARCHIVE_CODE are white for `start`."""
+    bits = [(start >> (31 - k)) & 1 == 1 for k in range(32)]
+    return [True] + bits + [True]
+
+
+def archive_code_filter(start):
+    code = ARCHIVE_CODE
+    out = (f",drawbox=x=0:y={code['band_top']}:w={code['width']}:h={code['band_height']}:"
+           "color=black:t=fill")
+    for k, white in enumerate(archive_code_cells(start)):
+        if white:
+            x = code["first_cell_x"] + k * code["cell_width"] + 2
+            out += f",drawbox=x={x}:y={code['band_top'] + 8}:w=12:h=24:color=white:t=fill"
+    return out
+
+
+def read_archive_code(gray, width, height):
+    """The start drawn by archive_code_filter into a frame of `width` x `height` 8-bit grey pixels
+    (any size: the code scales with the picture), or None when the guard cells are not there."""
+    code = ARCHIVE_CODE
+    y = int((code["band_top"] + code["band_height"] / 2) * height / code["height"])
+
+    def white(k):
+        x = int((code["first_cell_x"] + k * code["cell_width"] + code["cell_width"] / 2) * width / code["width"])
+        return gray[y * width + x] > 128
+
+    def black(x):
+        return gray[y * width + int(x * width / code["width"])] < 128
+
+    # the band is black left and right of the cells
+    if not (white(0) and white(code["cells"] - 1) and black(code["first_cell_x"] // 2)
+            and black(code["width"] - code["first_cell_x"] // 2)):
+        return None
+    value = 0
+    for k in range(1, code["bits"] + 1):
+        value = (value << 1) | (1 if white(k) else 0)
+    return value
+
+
 HLS_SEGMENT_SECONDS = 2
 HLS_WINDOW = 6                  # segments in the live playlist
 HLS_FIRST_PLAYLIST_SECONDS = 20  # the longest a first request waits for the encoder's first segment
@@ -238,6 +287,10 @@ class HlsChannel:
 
     def encoding(self):
         return self.process.poll() is None
+
+    def finished(self):
+        """The encoder reached the end it was given (an archive stream of a set length)."""
+        return self.process.poll() == 0
 
     def playlist(self, stopping):
         """The current playlist once it lists a segment; None if the encoder failed or the server is
@@ -273,6 +326,11 @@ class HlsChannel:
 
 
 SEGMENT_NAME = re.compile(r"\d{1,20}\.ts")
+ARCHIVE_KEY = re.compile(r"a\d+-\d+-\d+")
+
+
+def archive_key(stream_id, start, seconds):
+    return f"a{int(stream_id)}-{int(start)}-{int(seconds or 0)}"
 
 
 class LiveEncoders:
@@ -292,9 +350,11 @@ class LiveEncoders:
         self._reaper = threading.Thread(target=self._reap_idle, name="hls-reaper", daemon=True)
         self._reaper.start()
 
-    def _source(self, stream_id, name, radio):
+    def _source(self, stream_id, name, radio, archive_start=None):
         """ffmpeg arguments up to the output format: the channel's picture with its name and the
-        wall clock, and its tone, encoded in real time (radio: the tone only)."""
+        wall clock, and its tone, encoded in real time (radio: the tone only). From the archive
+        (`archive_start`, Unix seconds), the clock runs from that moment instead and the moment is
+        also drawn as ARCHIVE_CODE."""
         tone = 330 + (stream_id * 37) % 500
         cmd = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"]
         if radio:
@@ -312,10 +372,17 @@ class LiveEncoders:
                 os.replace(partial, text_file)   # another encoder of the channel may be reading it
                 font = _filter_text(self.font)
                 box = "box=1:boxcolor=black@0.6:boxborderw=8"
+                if archive_start is None:
+                    clock = "'LIVE %{localtime}'"
+                else:
+                    clock = (f"'ARCHIVE %{{pts\\:gmtime\\:{int(archive_start)}\\:"
+                             "%Y-%m-%d %H\\\\\\:%M\\\\\\:%S} UTC'")
                 video += (f",drawtext=fontfile={font}:textfile={_filter_text(text_file)}:expansion=none:"
                           f"x=24:y=40:fontsize=28:fontcolor=white:{box}"
-                          f",drawtext=fontfile={font}:text='LIVE %{{localtime}}':x=24:y=h-64:"
+                          f",drawtext=fontfile={font}:text={clock}:x=24:y=h-64:"
                           f"fontsize=30:fontcolor=yellow:{box}")
+            if archive_start is not None:
+                video += archive_code_filter(int(archive_start))
             # A key frame every second, so that HLS segments can be cut on the second.
             cmd += ["-filter_complex", f"{video}[v]", "-map", "[v]", "-map", "1:a",
                     "-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency",
@@ -327,12 +394,15 @@ class LiveEncoders:
     def _processes(self):
         return len(self._running) + sum(1 for c in self._hls.values() if c.encoding())
 
-    def open(self, stream_id, name, radio):
-        """A started ffmpeg whose stdout is the endless MPEG-TS stream, or None when too busy."""
+    def open(self, stream_id, name, radio, archive_start=None, seconds=None):
+        """A started ffmpeg whose stdout is the endless MPEG-TS stream (from the archive: from
+        `archive_start`, `seconds` long when given), or None when too busy."""
         with self._lock:    # checked and started under one lock, so the limit holds
             if self._processes() >= self.limit:
                 return None
-            cmd = self._source(stream_id, name, radio)
+            cmd = self._source(stream_id, name, radio, archive_start)
+            if seconds:
+                cmd += ["-t", str(seconds)]
             cmd += ["-f", "mpegts", "-flush_packets", "1", "pipe:1"]
             process = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                        stdin=subprocess.DEVNULL, start_new_session=True)
@@ -377,8 +447,37 @@ class LiveEncoders:
             channel.last_used = time.monotonic()
             return channel
 
+    def archive_hls(self, stream_id, name, start, seconds, segment_base):
+        """An archive stream as HLS, shared by everyone asking for the same channel, start and
+        length: an event playlist that grows in real time from the start and ends (with its end
+        marker) after `seconds` when given. Its segments are named `segment_base` + KEY/N.ts, where
+        KEY is archive_key(); None when too busy."""
+        key = archive_key(stream_id, start, seconds)
+        with self._lock:
+            channel = self._hls.get(key)
+            if channel is not None and not channel.encoding() and not channel.finished():
+                del self._hls[key]
+                channel.remove()
+                channel = None
+            if channel is None:
+                if self._processes() >= self.limit:
+                    return None
+                folder = os.path.join(self._work_dir, f"hls-{key}")
+                cmd = self._source(stream_id, name, False, start)
+                if seconds:
+                    cmd += ["-t", str(seconds)]
+                cmd += ["-f", "hls", "-hls_time", str(HLS_SEGMENT_SECONDS), "-hls_list_size", "0",
+                        "-hls_playlist_type", "event", "-hls_flags", "temp_file+independent_segments",
+                        "-hls_base_url", f"{segment_base}{key}/",
+                        "-hls_segment_filename", os.path.join(folder, "%d.ts")]
+                channel = HlsChannel(key, folder, cmd)
+                self._hls[key] = channel
+            channel.last_used = time.monotonic()
+            return channel
+
     def find_hls(self, stream_id):
-        """The HLS channel for `stream_id` if it exists (its segments are being asked for)."""
+        """The HLS channel for `stream_id` (or an archive key) if it exists (its segments are being
+        asked for)."""
         with self._lock:
             channel = self._hls.get(stream_id)
             if channel is not None:
@@ -401,7 +500,12 @@ class LiveEncoders:
     def hls_channels(self):
         """Stream ids of the HLS channels whose encoder is running."""
         with self._lock:
-            return sorted(i for i, c in self._hls.items() if c.encoding())
+            return sorted(i for i, c in self._hls.items() if isinstance(i, int) and c.encoding())
+
+    def archive_streams(self):
+        """Keys of the archive HLS streams being kept."""
+        with self._lock:
+            return sorted(i for i in self._hls if not isinstance(i, int))
 
     def count(self):
         with self._lock:

@@ -1,5 +1,6 @@
 """HTTP side of the demo server: the Xtream Codes player API, playlists, artwork and media."""
 
+import datetime
 import functools
 import html
 import os
@@ -14,15 +15,22 @@ from http import HTTPStatus
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from . import faults as faultlib
+from . import archive as archivelib
 from . import images, lists, protected, xmltv
-from .catalogue import LIVE_ID_BASE, Catalogue, php_json
-from .media import EPISODE_FILES, MOVIE_FILES, LiveEncoders, MediaLibrary
+from .catalogue import ARCHIVE_DAYS, LIVE_ID_BASE, Catalogue, php_json
+from .media import ARCHIVE_CODE, ARCHIVE_KEY, EPISODE_FILES, MOVIE_FILES, LiveEncoders, MediaLibrary
 
 LIST_ACTIONS = {"get_live_streams": "live", "get_vod_streams": "vod", "get_series": "series"}
 CATEGORY_ACTIONS = {"get_live_categories": "live", "get_vod_categories": "vod",
                     "get_series_categories": "series"}
 STREAM_PATH = re.compile(r"^/(live|movie|series)/([^/]*)/([^/]*)/([^/]+)$")
 HLS_SEGMENT_PATH = re.compile(r"^/live/([^/]*)/([^/]*)/(\d+)/([^/]+)$")
+# A live channel named the way Flussonic names it, and the archive addresses made from that name.
+FLUSSONIC_PATH = re.compile(r"^/live/([^/]*)/([^/]*)/(\d+)/(index\.m3u8|video\.m3u8|mpegts"
+                            r"|archive-(\d+)-(\d+)\.m3u8|timeshift_abs-(\d+)\.ts)$")
+TIMESHIFT_PATH = re.compile(r"^/timeshift/([^/]*)/([^/]*)/([^/]+)/([^/]+)/([^/.]+)\.(ts|m3u8)$")
+CATCHUP_PATH = re.compile(r"^/catchup/([^/]*)/([^/]*)/(\d+)/([^/]+)\.ts$")
+ARCHIVE_SEGMENT_PATH = re.compile(r"^/archive-segments/([^/]*)/([^/]*)/([^/]+)/([^/]+)$")
 HLS_TYPE = "application/vnd.apple.mpegurl"
 IMAGE_PATH = re.compile(r"^/images/(logo|cover|still)/(\d+)\.png$"
                         r"|^/images/poster/vod/(\d+)\.png$"
@@ -34,20 +42,7 @@ BROKEN_REPLY = (b"<br />\n<b>Warning</b>:  mysqli_connect(): (HY000/2002): Conne
                 b'{"user_info":{"username":"demo","auth":')
 PLACEHOLDER_BYTES = lists.PLACEHOLDER.encode()
 STARTED = formatdate(time.time(), usegmt=True)
-
-
-def _local_timezone():
-    try:
-        with open("/etc/timezone", encoding="utf-8") as f:
-            name = f.read().strip()
-            if name:
-                return name
-    except OSError:
-        pass
-    link = os.path.realpath("/etc/localtime")
-    if "zoneinfo/" in link:
-        return link.split("zoneinfo/", 1)[1]
-    return time.tzname[0] or "UTC"
+ARCHIVE_INFO_LIMIT = 1000
 
 
 class DemoServer(ThreadingHTTPServer):
@@ -56,7 +51,8 @@ class DemoServer(ThreadingHTTPServer):
     allow_reuse_address = True
 
     def __init__(self, port, size, seed, username, password, fault_specs, media_root=None,
-                 verbose=False, log=print, hls_idle=20.0, max_encoders=16, big_live_category=0):
+                 verbose=False, log=print, hls_idle=20.0, max_encoders=16, big_live_category=0,
+                 panel_timezone=archivelib.PANEL_ZONE_NAME):
         super().__init__(("127.0.0.1", port), Handler)
         self.port = self.server_address[1]
         self.base_url = f"http://127.0.0.1:{self.port}"
@@ -71,7 +67,14 @@ class DemoServer(ThreadingHTTPServer):
         self.catalogue = Catalogue(seed, size, lists.PLACEHOLDER, big_live_category)
         self.media = MediaLibrary(media_root, log=log)
         self.live = LiveEncoders(self.media.font, limit=max_encoders, hls_idle=hls_idle)
-        self.timezone = _local_timezone()
+        # The panel's zone: named by the sign-in reply, and the zone archive times are written in.
+        self.zone = archivelib.panel_zone(panel_timezone)
+        self.timezone = panel_timezone
+        if self.zone is None:               # no tzdata: the panel then says UTC
+            self.zone, self.timezone = datetime.timezone.utc, "UTC"
+        cat = self.catalogue
+        archived = [LIVE_ID_BASE + i for i in range(cat.conf["live"]) if cat.has_archive(i)]
+        self.archive_modes = {stream_id: archivelib.playlist_mode(n) for n, stream_id in enumerate(archived)}
         self._render_lists()
         self._playlists = {}
         self._playlist_lock = threading.Lock()
@@ -136,18 +139,21 @@ class DemoServer(ThreadingHTTPServer):
         creds = f"{username}/{password}"
         lines = ["#EXTM3U"]
 
-        def entry(name, url, tvg_id, logo, group, number=None):
+        def entry(name, url, tvg_id, logo, group, number=None, archive=False):
             if plus:
                 clean = name.replace('"', "'")
                 chno = f'tvg-chno="{number}" ' if number is not None else ""
+                # The panel's own archive, named as the panel form ("xc").
+                extra = f' catchup="xc" catchup-days="{ARCHIVE_DAYS}"' if archive else ""
                 lines.append(f'#EXTINF:-1 tvg-id="{tvg_id}" tvg-name="{clean}" {chno}tvg-logo="{logo}" '
-                             f'group-title="{group}",{name}')
+                             f'group-title="{group}"{extra},{name}')
             else:
                 lines.append(f"#EXTINF:-1,{name}")
             lines.append(url)
 
         for name, stream_id, epg, icon, group, number in self.rows["live"]:
-            entry(name, f"{base}/live/{creds}/{stream_id}.{live_ext}", epg, icon, group, number)
+            entry(name, f"{base}/live/{creds}/{stream_id}.{live_ext}", epg, icon, group, number,
+                  archive=stream_id in self.archive_modes)
         for name, stream_id, icon, group, ext in self.rows["vod"]:
             entry(name, f"{base}/movie/{creds}/{stream_id}.{ext or 'mp4'}", "", icon, group)
         for i, (title, cover, group) in enumerate(self.rows["series"]):
@@ -170,20 +176,21 @@ class DemoServer(ThreadingHTTPServer):
         creds = f"{self.username}/{self.password}"
         lines = [f'#EXTM3U x-tvg-url="{base}/epg.xml.gz"']
         for i, (name, stream_id, epg, icon, group, number) in enumerate(self.rows["live"]):
-            url = f"{base}/live/{creds}/{stream_id}.{_static_live_ext(i)}"
+            url, mode = self._static_live_address(i, base, creds)
+            archive = ""
+            if mode:
+                archive = " " + archivelib.playlist_entry(mode, base, creds, stream_id)[0]
             if i % 25 == 3:
-                lines.append(f'#EXTINF:-1 tvg-id="" tvg-logo="" group-title="",{name}')
+                lines.append(f'#EXTINF:-1 tvg-id="" tvg-logo="" group-title=""{archive},{name}')
             elif i % 25 == 11:
                 # Some hand-kept files use the other attribute name.
                 lines.append(f'#EXTINF:-1 tvg-id="{epg}" channel-number="{number}" tvg-logo="{icon}" '
-                             f'group-title="{group}",{name}')
+                             f'group-title="{group}"{archive},{name}')
             else:
                 lines.append(f'#EXTINF:-1 tvg-id="{epg}" tvg-chno="{number}" tvg-logo="{icon}" '
-                             f'group-title="{group}",{name}')
+                             f'group-title="{group}"{archive},{name}')
             if i % 40 == 5:
                 lines.append("#EXTVLCOPT:http-user-agent=TelvoraDemo/1.0")
-            if i % 50 == 7:
-                url += "?token=demo"
             lines.append(url)
         lines.extend(protected.playlist_lines(base, creds))
         lines.append("# a stream somebody added by hand, without an info line")
@@ -193,10 +200,47 @@ class DemoServer(ThreadingHTTPServer):
             lines.append(f"{base}/movie/{creds}/{stream_id}.{ext or 'mp4'}")
         return self.with_address(("\r\n".join(lines) + "\r\n").encode("utf-8"), escaped=False)
 
+    def _static_live_address(self, index, base, creds):
+        """(live address, archive mode or None) of channel `index` in the plain playlist file."""
+        stream_id = LIVE_ID_BASE + index
+        mode = self.archive_modes.get(stream_id)
+        if mode:
+            url = archivelib.playlist_entry(mode, base, creds, stream_id)[1]
+        else:
+            url = f"{base}/live/{creds}/{stream_id}.{_static_live_ext(index)}"
+        # An address with a query: appending to it would make a second "?".
+        if index % 50 == 7 and mode != "append":
+            url += "?token=demo"
+        return url, mode
+
+    @functools.cached_property
+    def _static_hls_count(self):
+        creds = f"{self.username}/{self.password}"
+        return sum(1 for i in range(self.catalogue.conf["live"])
+                   if ".m3u8" in self._static_live_address(i, "", creds)[0])
+
     def static_playlist_counts(self):
         conf = self.catalogue.conf
         return {"live": conf["live"] + 1 + len(protected.CHANNELS), "vod": conf["vod"], "series": 0,
-                "hls": sum(1 for i in range(conf["live"]) if _static_live_ext(i) == "m3u8")}
+                "hls": self._static_hls_count}
+
+    @functools.cached_property
+    def _archive_info(self):
+        creds = f"{self.username}/{self.password}"
+        first = sorted(self.archive_modes.items())[:ARCHIVE_INFO_LIMIT]
+        playlist = []
+        for stream_id, mode in first:
+            index = stream_id - LIVE_ID_BASE
+            playlist.append({"stream_id": stream_id, "entry_id": f"m3u_{index + 1}", "mode": mode,
+                             "url": self._static_live_address(index, self.base_url, creds)[0]})
+        return {"days": ARCHIVE_DAYS, "panel_timezone": self.timezone, "count": len(self.archive_modes),
+                "stream_ids": [stream_id for stream_id, _ in first], "playlist": playlist,
+                "code": ARCHIVE_CODE}
+
+    def archive_info(self):
+        """The archive channels, for tests: their ids, and the plain playlist's mode of each (the
+        first ARCHIVE_INFO_LIMIT of a large catalogue)."""
+        return self._archive_info
 
     def shutdown_all(self):
         self.stopping.set()
@@ -293,7 +337,17 @@ class Handler(BaseHTTPRequestHandler):
             elif path.startswith("/images/"):
                 self._image(path, head)
             elif STREAM_PATH.match(path):
-                self._stream(STREAM_PATH.match(path), head)
+                self._stream(STREAM_PATH.match(path), head, query)
+            elif path == "/streaming/timeshift.php":
+                self._timeshift_query(query, head)
+            elif TIMESHIFT_PATH.match(path):
+                self._timeshift_path(TIMESHIFT_PATH.match(path), head)
+            elif CATCHUP_PATH.match(path):
+                self._catchup_source(CATCHUP_PATH.match(path), query, head)
+            elif FLUSSONIC_PATH.match(path):
+                self._flussonic(FLUSSONIC_PATH.match(path), head)
+            elif ARCHIVE_SEGMENT_PATH.match(path):
+                self._archive_segment(ARCHIVE_SEGMENT_PATH.match(path), head)
             elif protected.PATH.match(path):
                 self._protected(protected.PATH.match(path), head)
             elif HLS_SEGMENT_PATH.match(path):
@@ -395,7 +449,7 @@ class Handler(BaseHTTPRequestHandler):
                 "rtmp_port": "",
                 "timezone": self.server.timezone,
                 "timestamp_now": now,
-                "time_now": time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(now)),
+                "time_now": datetime.datetime.fromtimestamp(now, self.server.zone).strftime("%Y-%m-%d %H:%M:%S"),
                 "process": True,
             },
         }
@@ -501,7 +555,7 @@ class Handler(BaseHTTPRequestHandler):
             return False
         return True
 
-    def _stream(self, match, head):
+    def _stream(self, match, head, query):
         kind, username, password, name = match.groups()
         if not self._stream_allowed(username, password, head):
             return
@@ -510,7 +564,9 @@ class Handler(BaseHTTPRequestHandler):
         cat = self.server.catalogue
         if kind == "live":
             index = cat.live_index(ident)
-            if index is None or ext not in ("", "ts", "m3u8"):
+            if index is not None and ext in ("", "ts", "m3u8") and ("utc" in query or "start" in query):
+                self._live_archive_query(ident, query, ext == "m3u8", username, password, head)
+            elif index is None or ext not in ("", "ts", "m3u8"):
                 self._plain(HTTPStatus.NOT_FOUND, "Not found", head)
             elif ext == "m3u8":
                 self._live_hls(index, head)
@@ -633,12 +689,13 @@ class Handler(BaseHTTPRequestHandler):
         except OSError:
             pass
 
-    def _live(self, index, head):
+    def _live(self, index, head, archive_start=None, seconds=None):
         cat = self.server.catalogue
         item = cat.live_item(index)
         process = None
         if not head:
-            process = self.server.live.open(item["stream_id"], item["name"], cat.is_radio(index))
+            process = self.server.live.open(item["stream_id"], item["name"], cat.is_radio(index),
+                                            archive_start, seconds)
             if process is None:
                 self._plain(HTTPStatus.SERVICE_UNAVAILABLE, "Too many live viewers")
                 return
@@ -671,9 +728,11 @@ class Handler(BaseHTTPRequestHandler):
         finally:
             self.server.live.close(process)
 
-    def _live_hls(self, index, head):
+    def _live_hls(self, index, head, segments_beside=False):
         """The channel's rolling HLS playlist. Under drop-stream a channel whose budget is spent
-        stays stopped: its playlist stands still (without an end marker), as a stalled live stream."""
+        stays stopped: its playlist stands still (without an end marker), as a stalled live stream.
+        `segments_beside`: the playlist is asked for as /live/USER/PASS/ID/NAME.m3u8, so segments
+        are named beside it."""
         cat = self.server.catalogue
         item = cat.live_item(index)
         dropping = self._drop_limit() is not None
@@ -686,7 +745,139 @@ class Handler(BaseHTTPRequestHandler):
         if body is None:
             self._plain(HTTPStatus.SERVICE_UNAVAILABLE, "Live channel not available", head)
             return
+        if segments_beside:
+            prefix = f"{item['stream_id']}/".encode()
+            body = b"\n".join(line[len(prefix):] if line.startswith(prefix) else line
+                              for line in body.split(b"\n"))
         self._send(HTTPStatus.OK, body, HLS_TYPE, extra=[("Cache-Control", "no-cache")], head=head)
+
+    # ---- the archive ---------------------------------------------------------------------------
+    def _archive(self, stream_id, start, seconds, hls, username, password, head):
+        """A channel's archive from `start` (Unix seconds), `seconds` long (None: without end), as
+        MPEG-TS or HLS; 404 for an unknown channel, one without an archive, or a start that is not
+        within its reach."""
+        cat = self.server.catalogue
+        index = cat.live_index(stream_id) if stream_id is not None else None
+        if index is None or not cat.has_archive(index):
+            self._plain(HTTPStatus.NOT_FOUND, "No archive for this channel", head)
+            return
+        if not archivelib.within_reach(start) or seconds == 0:
+            self._plain(HTTPStatus.NOT_FOUND, "Not in the archive", head)
+            return
+        if not hls:
+            self._live(index, head, archive_start=start, seconds=seconds)
+            return
+        item = cat.live_item(index)
+        channel = self.server.live.archive_hls(item["stream_id"], item["name"], start, seconds,
+                                               f"/archive-segments/{username}/{password}/")
+        if channel is None:
+            self._plain(HTTPStatus.SERVICE_UNAVAILABLE, "Too many live channels", head)
+            return
+        body = channel.playlist(self.server.stopping)
+        if body is None:
+            self._plain(HTTPStatus.SERVICE_UNAVAILABLE, "Archive not available", head)
+            return
+        self._send(HTTPStatus.OK, body, HLS_TYPE, extra=[("Cache-Control", "no-cache")], head=head)
+
+    def _archive_segment(self, match, head):
+        username, password, key, name = match.groups()
+        if not self._stream_allowed(username, password, head):
+            return
+        channel = self.server.live.find_hls(key) if ARCHIVE_KEY.fullmatch(key) else None
+        path = channel.segment(name) if channel is not None else None
+        if path is None:
+            self._plain(HTTPStatus.NOT_FOUND, "Not found", head)
+            return
+        try:
+            self._send_file(path, "video/mp2t", head, extra=[("Cache-Control", "max-age=60")])
+        except FileNotFoundError:
+            self._plain(HTTPStatus.NOT_FOUND, "Not found", head)
+
+    def _timeshift_path(self, match, head):
+        """/timeshift/USER/PASS/MINUTES/YYYY-MM-DD:HH-MM/ID.ts|m3u8, the date in the panel's zone."""
+        username, password, minutes, when, stream_id, ext = match.groups()
+        if not self._stream_allowed(username, password, head):
+            return
+        refusal, found = self.server.faults.find("no-timeshift-path")
+        if found:
+            if refusal == "page":
+                body = b"<html><head><title>Archive</title></head><body>Channel not found</body></html>\n"
+                self._send(HTTPStatus.OK, body, "text/html; charset=utf-8", head=head)
+            else:
+                self._plain(HTTPStatus.NOT_FOUND, "Not found", head)
+            return
+        start = archivelib.xtream_start(urllib.parse.unquote(when), self.server.zone)
+        minutes = archivelib.whole_number(minutes)
+        stream = archivelib.whole_number(stream_id)
+        if start is None or minutes is None:
+            self._plain(HTTPStatus.NOT_FOUND, "Not in the archive", head)
+            return
+        self._archive(stream, start, minutes * 60, ext == "m3u8", username, password, head)
+
+    def _timeshift_query(self, query, head):
+        """/streaming/timeshift.php?username=&password=&stream=&start=YYYY-MM-DD:HH-MM&duration=MINUTES"""
+        username, password = query.get("username", ""), query.get("password", "")
+        if not self._stream_allowed(urllib.parse.quote(username), urllib.parse.quote(password), head):
+            return
+        start = archivelib.xtream_start(query.get("start"), self.server.zone)
+        minutes = archivelib.whole_number(query.get("duration"))
+        stream = archivelib.whole_number(query.get("stream"))
+        if start is None or minutes is None:
+            self._plain(HTTPStatus.NOT_FOUND, "Not in the archive", head)
+            return
+        self._archive(stream, start, minutes * 60, False, urllib.parse.quote(username),
+                      urllib.parse.quote(password), head)
+
+    def _live_archive_query(self, stream_id, query, hls, username, password, head):
+        """A live address with the archive in its query: "?utc=START[&lutc=NOW]" (the shift form),
+        or "?start=START&end=END" (what the plain playlist's append channels add)."""
+        if "utc" in query:
+            start, seconds = archivelib.whole_number(query["utc"]), None
+        else:
+            start, end = archivelib.whole_number(query.get("start")), archivelib.whole_number(query.get("end"))
+            seconds = end - start if start is not None and end is not None and end > start else None
+            if seconds is None:
+                start = None
+        if start is None:
+            self._plain(HTTPStatus.NOT_FOUND, "Not in the archive", head)
+            return
+        self._archive(stream_id, start, seconds, hls, username, password, head)
+
+    def _catchup_source(self, match, query, head):
+        """/catchup/USER/PASS/ID/YYYYmmdd-HHMMSS.ts?duration=SECONDS, the plain playlist's full
+        catchup-source (the date in UTC)."""
+        username, password, stream_id, when = match.groups()
+        if not self._stream_allowed(username, password, head):
+            return
+        start = archivelib.utc_stamp_start(when)
+        seconds = archivelib.whole_number(query.get("duration")) if "duration" in query else None
+        if start is None or ("duration" in query and seconds is None):
+            self._plain(HTTPStatus.NOT_FOUND, "Not in the archive", head)
+            return
+        self._archive(int(stream_id), start, seconds, False, username, password, head)
+
+    def _flussonic(self, match, head):
+        """A channel the plain playlist names the Flussonic way: live as .../index.m3u8,
+        .../video.m3u8 or .../mpegts; its archive as .../archive-START-SECONDS.m3u8 or
+        .../timeshift_abs-START.ts. Other channels have no such names."""
+        username, password, stream_id, last, hls_start, hls_seconds, ts_start = match.groups()
+        if not self._stream_allowed(username, password, head):
+            return
+        stream_id = int(stream_id)
+        if self.server.archive_modes.get(stream_id) not in archivelib.FLUSSONIC_MODES:
+            self._plain(HTTPStatus.NOT_FOUND, "Not found", head)
+            return
+        if hls_start is not None:
+            self._archive(stream_id, int(hls_start), int(hls_seconds), True, username, password, head)
+            return
+        if ts_start is not None:
+            self._archive(stream_id, int(ts_start), None, False, username, password, head)
+            return
+        index = self.server.catalogue.live_index(stream_id)
+        if last == "mpegts":
+            self._live(index, head)
+        else:
+            self._live_hls(index, head, segments_beside=True)
 
     def _hls_segment(self, match, head):
         username, password, stream_id, name = match.groups()
@@ -737,6 +928,10 @@ class Handler(BaseHTTPRequestHandler):
             # Named only by the static playlist; their streams answer 403 without the header.
             "protected_channels": protected.describe(server.base_url, f"{server.username}/{server.password}"),
             "faults": [faultlib.describe(f) for f in server.faults.active()],
+            # Channels with an archive: their ids, the plain playlist's mode of each, the panel's
+            # zone and how the start of an archive stream is drawn into its picture.
+            "archive": server.archive_info(),
+            "archive_streams": server.live.archive_streams(),
         })
 
     def _faults(self, query):
