@@ -128,9 +128,18 @@ VodItem VodItem::fromM3u(const M3uEntry &entry)
     m.categoryId = entry.groupTitle;
     m.containerExtension = extensionFromUrl(entry.url);
     m.rating = 0;
-    m.directUrl = entry.url;
-    m.headers = entry.headers;
+    m.setPlaylistStream(entry.url, entry.headers);
     return m;
+}
+
+const StreamHeaders VodItem::kNoHeaders;
+
+void VodItem::setPlaylistStream(std::optional<QString> url, StreamHeaders headers)
+{
+    if (!url && headers.isEmpty())
+        m_playlist = {};
+    else
+        m_playlist = {std::make_shared<const PlaylistStream>(PlaylistStream{std::move(url), std::move(headers)})};
 }
 
 QString VodItem::extensionFromUrl(const QString &url)

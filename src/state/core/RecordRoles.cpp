@@ -106,8 +106,8 @@ const Field<VodItem> kVodItem[] = {
     {"containerExtension", [](const VodItem &r) { return QVariant(r.containerExtension); }},
     {"rating", [](const VodItem &r) { return QVariant(r.rating); }},
     {"added", [](const VodItem &r) { return r.added ? QVariant(r.added->toLocalTime()) : QVariant(); }},
-    {"directUrl", [](const VodItem &r) { return opt(r.directUrl); }},
-    {"headers", [](const VodItem &r) { return headersOf(r.headers); }},
+    {"directUrl", [](const VodItem &r) { return opt(r.directUrl()); }},
+    {"headers", [](const VodItem &r) { return headersOf(r.headers()); }},
 };
 
 const Field<SeriesItem> kSeriesItem[] = {
@@ -273,8 +273,7 @@ VodItem vodItem(const QVariantMap &map)
     const QVariant added = map.value(QStringLiteral("added"));
     if (added.isValid() && !added.isNull())
         r.added = added.toDateTime().toUTC();
-    r.directUrl = optionalText(map, "directUrl");
-    r.headers = headersFrom(map);
+    r.setPlaylistStream(optionalText(map, "directUrl"), headersFrom(map));
     return r;
 }
 
