@@ -136,10 +136,13 @@ const StreamHeaders VodItem::kNoHeaders;
 
 void VodItem::setPlaylistStream(std::optional<QString> url, StreamHeaders headers)
 {
+    m_playlist = {};
     if (!url && headers.isEmpty())
-        m_playlist = {};
-    else
-        m_playlist = {std::make_shared<const PlaylistStream>(PlaylistStream{std::move(url), std::move(headers)})};
+        return;
+    auto *stream = new PlaylistStream;
+    stream->url = std::move(url);
+    stream->headers = std::move(headers);
+    m_playlist.reset(stream);
 }
 
 QString VodItem::extensionFromUrl(const QString &url)

@@ -3,9 +3,9 @@
 #include "core/network/StreamHeaders.h"
 
 #include <QDateTime>
+#include <QSharedData>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 namespace SafeParse {
@@ -41,16 +41,16 @@ struct VodItem {
     bool operator==(const VodItem &) const = default;
 
 private:
-    struct PlaylistStream {
+    struct PlaylistStream : QSharedData {
         std::optional<QString> url;
         StreamHeaders headers;
-        bool operator==(const PlaylistStream &) const = default;
     };
-    // Compared by what it holds.
-    struct Shared : std::shared_ptr<const PlaylistStream> {
+    // One pointer wide, never changed once made, and compared by what it holds.
+    struct Shared : QExplicitlySharedDataPointer<PlaylistStream> {
         bool operator==(const Shared &other) const
         {
-            return get() == other.get() || (*this && other && **this == *other);
+            return get() == other.get()
+                   || (*this && other && (*this)->url == other->url && (*this)->headers == other->headers);
         }
     };
     static const StreamHeaders kNoHeaders;
