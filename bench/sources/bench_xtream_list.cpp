@@ -41,7 +41,7 @@ void dumpRecord(const VodItem &m)
         .text(m.containerExtension)
         .real(m.rating)
         .moment(m.added)
-        .text(m.directUrl)
+        .text(m.directUrl())
         .print();
 }
 

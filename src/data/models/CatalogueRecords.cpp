@@ -129,9 +129,21 @@ VodItem VodItem::fromM3u(const M3uEntry &entry)
     m.categoryId = entry.groupTitle;
     m.containerExtension = extensionFromUrl(entry.url);
     m.rating = 0;
-    m.directUrl = entry.url;
-    m.headers = entry.headers;
+    m.setPlaylistStream(entry.url, entry.headers);
     return m;
+}
+
+const StreamHeaders VodItem::kNoHeaders;
+
+void VodItem::setPlaylistStream(std::optional<QString> url, StreamHeaders headers)
+{
+    m_playlist = {};
+    if (!url && headers.isEmpty())
+        return;
+    auto *stream = new PlaylistStream;
+    stream->url = std::move(url);
+    stream->headers = std::move(headers);
+    m_playlist.reset(stream);
 }
 
 QString VodItem::extensionFromUrl(const QString &url)

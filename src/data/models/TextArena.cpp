@@ -1,18 +1,13 @@
 #include "data/models/TextArena.h"
 
-#include "core/json/SafeParseMemory.h"
-
 #include <algorithm>
 #include <cstring>
-
-using SafeParse::Memory::alignUp;
-using SafeParse::Memory::kHugePage;
 
 namespace {
 
 constexpr qsizetype kMinBlockChars = 4096;
-// 16 MiB of text per block at most: what one retained text can keep alive.
-constexpr qsizetype kMaxBlockChars = qsizetype(8) << 20;
+// 256 KiB of text per block at most: what one text that outlives its list keeps alive.
+constexpr qsizetype kMaxBlockChars = qsizetype(128) << 10;
 
 } // namespace
 
@@ -27,22 +22,11 @@ char16_t *TextArena::reserve(qsizetype chars)
     qsizetype blockChars = std::clamp<qsizetype>(m_expected, kMinBlockChars, kMaxBlockChars);
     blockChars = std::max(blockChars, needed);
     m_expected = std::max<qsizetype>(m_expected - blockChars, 0);
-    const bool huge = qsizetype(blockChars * sizeof(char16_t)) >= qsizetype(kHugePage);
-    // Room to start at a huge-page boundary; the skipped head is never touched.
-    const qsizetype slack = huge ? qsizetype((kHugePage + 4096) / sizeof(char16_t)) : 0;
-
     QString block;
-    block.reserve(blockChars + slack);
-    char16_t *data = reinterpret_cast<char16_t *>(block.data());
-    char16_t *begin = data;
-    if (huge) {
-        // Skip the first page (which holds the empty block's terminator) and align.
-        begin = reinterpret_cast<char16_t *>(alignUp(reinterpret_cast<uintptr_t>(data) + 4096, kHugePage));
-        SafeParse::Memory::adviseHugePages(begin, size_t(blockChars) * sizeof(char16_t));
-    }
+    block.reserve(blockChars);
+    m_next = reinterpret_cast<char16_t *>(block.data());
+    m_end = m_next + blockChars;
     m_block = std::move(block);
-    m_next = begin;
-    m_end = begin + blockChars;
     return m_next;
 }
 

@@ -6,10 +6,11 @@
 #include <string_view>
 
 // Storage for the texts of a list of records built in one go (a playlist, a catalogue reply).
-// The texts are ordinary QStrings, but many of them share one large allocation instead of one
-// allocation each: far fewer allocator calls, no per-text header, and pages that can be huge
-// pages. A block lives as long as any text in it; a text that is changed gets its own copy, as
-// any shared QString does. Use from one thread at a time.
+// The texts are ordinary QStrings, but many of them share one block instead of one allocation
+// each: far fewer allocator calls and no per-text header. A block lives as long as any text in
+// it, so blocks stay small: a text kept after its list is gone holds a fraction of the list's
+// texts, not all of them. A text that is changed gets its own copy, as any shared QString does.
+// Use from one thread at a time.
 class TextArena {
 public:
     // `expectedChars`: roughly how much text will be added (sizes the first block).

@@ -489,8 +489,8 @@ QString ContentRepository::liveStreamUrl(const ActiveSource &source, const LiveC
 
 QString ContentRepository::vodStreamUrl(const ActiveSource &source, const VodItem &item)
 {
-    if (item.directUrl)
-        return *item.directUrl;
+    if (const std::optional<QString> direct = item.directUrl())
+        return *direct;
     return XtreamService::vodStreamUrl(source.profile.serverUrl, source.profile.username, passwordOf(source),
                                        item.streamId, item.containerExtension);
 }

@@ -30,8 +30,8 @@ MediaRef fromVodItem(const VodItem &movie)
     ref.imageUrl = movie.posterUrl;
     ref.categoryId = movie.categoryId;
     ref.rating = movie.rating;
-    ref.directUrl = movie.directUrl;
-    ref.headers = movie.headers;
+    ref.directUrl = movie.directUrl();
+    ref.headers = movie.headers();
     ref.containerExtension = movie.containerExtension;
     return ref;
 }

@@ -23,7 +23,7 @@ PlayerRequest movieRequest(const ActiveSource &source, const VodItem &movie, qin
     request.kind = ContentKind::Vod;
     request.title = movie.name;
     request.streamUrl = ContentRepository::vodStreamUrl(source, movie);
-    request.headers = movie.headers;
+    request.headers = movie.headers();
     request.imageUrl = movie.posterUrl;
     request.progressKey = progressKey(movie);
     request.containerExtension = movie.containerExtension;

@@ -132,8 +132,7 @@ QVariantMap BrowseActions::detailsRecord(const QVariantMap &map) const
         movie.categoryId = ref.categoryId;
         movie.posterUrl = ref.imageUrl;
         movie.rating = ref.rating;
-        movie.directUrl = ref.directUrl;
-        movie.headers = ref.headers;
+        movie.setPlaylistStream(ref.directUrl, ref.headers);
         const QString extension = ref.containerExtension.value_or(QString());
         movie.containerExtension = extension.isEmpty() ? QStringLiteral("mp4") : extension;
         return toVariantMap(movie);

@@ -21,6 +21,35 @@ StreamHeaders headersFrom(const QVariantMap &map)
     return StreamHeaders::fromMap(map.value(QStringLiteral("headers")).toMap());
 }
 
+// Record texts share large blocks (TextArena) that live while any one of their texts does. What
+// goes to QML is a copy of its own, so that a text the script engine holds until its next
+// collection never keeps a replaced list's blocks alive.
+QVariant ownTexts(QVariant value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QString: {
+        const QString &text = *static_cast<const QString *>(value.constData());
+        if (!text.isEmpty())
+            return QVariant(QString(text.constData(), text.size()));
+        return value;
+    }
+    case QMetaType::QVariantMap: {
+        QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            it.value() = ownTexts(std::move(it.value()));
+        return QVariant(map);
+    }
+    case QMetaType::QVariantList: {
+        QVariantList list = value.toList();
+        for (QVariant &element : list)
+            element = ownTexts(std::move(element));
+        return QVariant(list);
+    }
+    default:
+        return value;
+    }
+}
+
 // One table per record: role names in field order and how to read each.
 template <typename Record>
 struct Field {
@@ -41,7 +70,7 @@ template <typename Record, size_t N>
 QVariant dataOf(const Field<Record> (&fields)[N], const Record &record, int role)
 {
     const int index = role - Qt::UserRole;
-    return index >= 0 && size_t(index) < N ? fields[index].read(record) : QVariant();
+    return index >= 0 && size_t(index) < N ? ownTexts(fields[index].read(record)) : QVariant();
 }
 
 template <typename Record, size_t N>
@@ -49,7 +78,7 @@ QVariantMap mapOf(const Field<Record> (&fields)[N], const Record &record)
 {
     QVariantMap map;
     for (size_t i = 0; i < N; ++i)
-        map.insert(QString::fromLatin1(fields[i].name), fields[i].read(record));
+        map.insert(QString::fromLatin1(fields[i].name), ownTexts(fields[i].read(record)));
     return map;
 }
 
@@ -78,8 +107,8 @@ const Field<VodItem> kVodItem[] = {
     {"containerExtension", [](const VodItem &r) { return QVariant(r.containerExtension); }},
     {"rating", [](const VodItem &r) { return QVariant(r.rating); }},
     {"added", [](const VodItem &r) { return r.added ? QVariant(r.added->toLocalTime()) : QVariant(); }},
-    {"directUrl", [](const VodItem &r) { return opt(r.directUrl); }},
-    {"headers", [](const VodItem &r) { return headersOf(r.headers); }},
+    {"directUrl", [](const VodItem &r) { return opt(r.directUrl()); }},
+    {"headers", [](const VodItem &r) { return headersOf(r.headers()); }},
 };
 
 const Field<SeriesItem> kSeriesItem[] = {
@@ -245,8 +274,7 @@ VodItem vodItem(const QVariantMap &map)
     const QVariant added = map.value(QStringLiteral("added"));
     if (added.isValid() && !added.isNull())
         r.added = added.toDateTime().toUTC();
-    r.directUrl = optionalText(map, "directUrl");
-    r.headers = headersFrom(map);
+    r.setPlaylistStream(optionalText(map, "directUrl"), headersFrom(map));
     return r;
 }
 

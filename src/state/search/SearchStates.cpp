@@ -25,6 +25,12 @@ MediaRef refOf(const SeriesItem &s)
 }
 
 template <typename Record>
+const QString &nameOf(const Record &record)
+{
+    return record.name;
+}
+
+template <typename Record>
 void appendMatches(const std::shared_ptr<const void> &list, const std::shared_ptr<const SearchIndex> &index,
                    QStringView query, const QSet<QString> &hidden, size_t limit, std::vector<MediaRef> &out)
 {
@@ -34,9 +40,9 @@ void appendMatches(const std::shared_ptr<const void> &list, const std::shared_pt
     std::vector<uint32_t> hits;
     // Left out while matching, so hidden items never take the places of visible ones.
     if (hidden.isEmpty())
-        index->match(query, limit - out.size(), hits);
+        index->match(items, nameOf<Record>, query, limit - out.size(), hits);
     else
-        index->matchIf(query, limit - out.size(), hits,
+        index->matchIf(items, nameOf<Record>, query, limit - out.size(), hits,
                        [&](uint32_t i) { return !hidden.contains(items[i].categoryId); });
     for (uint32_t i : hits)
         out.push_back(refOf(items[i]));
@@ -79,8 +85,7 @@ void SearchCatalog::track(size_t slot, const std::shared_ptr<AsyncState<std::vec
         }
         auto items = std::static_pointer_cast<const std::vector<Record>>(value);
         QtConcurrent::run([items] {
-            return std::make_shared<const SearchIndex>(
-                SearchIndex::build(*items, [](const Record &r) -> const QString & { return r.name; }));
+            return std::make_shared<const SearchIndex>(SearchIndex::build(*items, nameOf<Record>));
         }).then(this, [this, slot, generation, value](std::shared_ptr<const SearchIndex> index) {
             Indexed &target = m_indexed[slot];
             if (target.generation != generation)

@@ -80,7 +80,7 @@ private Q_SLOTS:
         movie.posterUrl = QStringLiteral("http://img.example/heat.jpg");
         movie.containerExtension = QStringLiteral("mkv");
         if (!directUrl.isEmpty())
-            movie.directUrl = directUrl;
+            movie.setPlaylistStream(directUrl, {});
         const PlayerRequest request = VodPlayback::movieRequest(xtream(), movie, start);
         QCOMPARE(request.kind, ContentKind::Vod);
         QCOMPARE(request.title, QStringLiteral("Heat"));

@@ -237,7 +237,7 @@ private slots:
         movie.streamId = QStringLiteral("10");
         movie.containerExtension = QStringLiteral("mkv");
         VodItem directMovie = movie;
-        directMovie.directUrl = QStringLiteral("http://cdn/movie/10.mkv");
+        directMovie.setPlaylistStream(QStringLiteral("http://cdn/movie/10.mkv"), {});
         Episode episode;
         episode.id = QStringLiteral("55");
         episode.containerExtension = QStringLiteral("avi");

@@ -38,7 +38,7 @@ QVariantMap fields(const QString &record, const QByteArray &json)
         const VodItem m = VodItem::fromXtream(object);
         return {{"streamId", m.streamId}, {"name", m.name}, {"posterUrl", opt(m.posterUrl)},
                 {"categoryId", m.categoryId}, {"containerExtension", m.containerExtension},
-                {"rating", m.rating}, {"added", opt(m.added)}, {"directUrl", opt(m.directUrl)}};
+                {"rating", m.rating}, {"added", opt(m.added)}, {"directUrl", opt(m.directUrl())}};
     }
     const SeriesItem s = SeriesItem::fromXtream(object);
     return {{"seriesId", s.seriesId}, {"name", s.name}, {"coverUrl", opt(s.coverUrl)},
@@ -70,6 +70,8 @@ private slots:
     void fullRecordsFromARealReply();
     void epochBeyondRangeFailsTheWholeList();
     void categoryEquality();
+    void movieEquality_data();
+    void movieEquality();
     void fromM3u();
     void extensionFromUrl_data();
     void extensionFromUrl();
@@ -180,7 +182,7 @@ void TestCatalogueRecords::fullRecordsFromARealReply()
     QCOMPARE(items[0].containerExtension, QStringLiteral("mkv"));
     QCOMPARE(items[0].rating, 5.5);
     QCOMPARE(items[0].added->toSecsSinceEpoch(), qint64(1740562532));
-    QVERIFY(!items[0].directUrl);
+    QVERIFY(!items[0].directUrl());
     QCOMPARE(items[1].streamId, QStringLiteral("935704"));
     QCOMPARE(items[1].name, QStringLiteral("Amélie"));
     QVERIFY(!items[1].posterUrl);
@@ -212,6 +214,43 @@ void TestCatalogueRecords::categoryEquality()
     QCOMPARE(set.size(), 2);
 }
 
+// A playlist movie's address and headers are held out of line: still compared by what they hold.
+void TestCatalogueRecords::movieEquality_data()
+{
+    QTest::addColumn<QString>("otherUrl");
+    QTest::addColumn<QString>("otherAgent");
+    QTest::addColumn<bool>("equal");
+    QTest::newRow("same address and headers, read apart") << "http://h/1.mkv" << "Box/1" << true;
+    QTest::newRow("another address") << "http://h/2.mkv" << "Box/1" << false;
+    QTest::newRow("other headers") << "http://h/1.mkv" << "Box/2" << false;
+    QTest::newRow("no headers") << "http://h/1.mkv" << "" << false;
+    QTest::newRow("neither (an Xtream movie)") << "" << "" << false;
+}
+
+void TestCatalogueRecords::movieEquality()
+{
+    QFETCH(QString, otherUrl);
+    QFETCH(QString, otherAgent);
+    QFETCH(bool, equal);
+    const auto movie = [](const QString &url, const QString &agent) {
+        M3uEntry e = entry(url);
+        if (!agent.isEmpty())
+            e.headers = StreamHeaders().with(StreamHeaders::UserAgent, agent);
+        VodItem m = VodItem::fromM3u(e);
+        if (url.isEmpty())
+            m.setPlaylistStream(std::nullopt, e.headers);
+        return m;
+    };
+    const VodItem one = movie(QStringLiteral("http://h/1.mkv"), QStringLiteral("Box/1"));
+    const VodItem other = movie(otherUrl, otherAgent);
+    QCOMPARE(one == other, equal);
+    QCOMPARE(other == one, equal);
+    QVERIFY(one == VodItem(one));
+    QVERIFY(other == movie(otherUrl, otherAgent));
+    QCOMPARE(other.directUrl().value_or(QString()), otherUrl);
+    QCOMPARE(other.headers().value(StreamHeaders::UserAgent), otherAgent);
+}
+
 void TestCatalogueRecords::fromM3u()
 {
     M3uEntry live = entry(QStringLiteral("http://host/live/1.ts"));
@@ -230,7 +269,7 @@ void TestCatalogueRecords::fromM3u()
     QCOMPARE(movie.containerExtension, QStringLiteral("mkv"));
     QCOMPARE(movie.rating, 0.0);
     QVERIFY(!movie.added);
-    QCOMPARE(movie.directUrl, std::optional<QString>(QStringLiteral("http://host/movie/u/p/9.mkv?token=a.b")));
+    QCOMPARE(movie.directUrl(), std::optional<QString>(QStringLiteral("http://host/movie/u/p/9.mkv?token=a.b")));
 }
 
 void TestCatalogueRecords::extensionFromUrl_data()

@@ -86,7 +86,7 @@ void TestDetailsRecords::vodMovieDataRebuildsTheItem()
     QCOMPARE(full.item.containerExtension, QStringLiteral("mkv"));
     QCOMPARE(full.item.rating, 7.8);
     QVERIFY(!full.item.added);
-    QVERIFY(!full.item.directUrl);
+    QVERIFY(!full.item.directUrl());
     QCOMPARE(full.backdropUrl, std::optional<QString>(QStringLiteral("http://b1")));
 
     // With movie_data but nothing useful: the opened values stand in, except the dropped date.

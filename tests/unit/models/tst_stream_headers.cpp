@@ -77,7 +77,7 @@ private Q_SLOTS:
         entry.headers = protectedStream();
         QCOMPARE(LiveChannel::fromM3u(entry).headers, entry.headers);
         entry.url = QStringLiteral("http://h/movie/1.mkv");
-        QCOMPARE(VodItem::fromM3u(entry).headers, entry.headers);
+        QCOMPARE(VodItem::fromM3u(entry).headers(), entry.headers);
     }
 
     void favoritesKeepTheHeaders()

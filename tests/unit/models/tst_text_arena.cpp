@@ -1,4 +1,6 @@
 #include "data/models/TextArena.h"
+#include "data/services/XtreamService.h"
+#include "state/core/RecordRoles.h"
 
 #include <QHash>
 #include <QThread>
@@ -16,6 +18,7 @@ private slots:
     void changingATextLeavesItsNeighboursAlone();
     void textsOutliveTheArenaAndEachOther();
     void largeTextsAndManyBlocks();
+    void screensGetCopiesOfTheirOwn();
 };
 
 void TestTextArena::textsAreOrdinaryStrings()
@@ -106,6 +109,44 @@ void TestTextArena::largeTextsAndManyBlocks()
     for (int i = 0; i < 200000; i += 9973)
         QCOMPARE(many[i], QStringLiteral("channel-%1").arg(i));
     QCOMPARE(huge.count(QLatin1Char('x')), big.size());
+}
+
+// A text the script engine holds until its next collection must not keep a replaced list's
+// blocks alive: what models and maps hand to QML never shares a block.
+void TestTextArena::screensGetCopiesOfTheirOwn()
+{
+    const auto items = std::make_shared<const std::vector<VodItem>>(XtreamLists::vodStreams(QByteArray(
+        R"([{"stream_id": 7, "name": "Heat", "stream_icon": "http://img/7.jpg", "category_id": "3"},
+            {"stream_id": 8, "name": "", "category_id": "3"}])")));
+    QCOMPARE(items->size(), size_t(2));
+    const VodItem &movie = items->front();
+    VodItemListModel model;
+    model.setItems(items);
+    const QHash<int, QByteArray> roles = model.roleNames();
+    const auto shown = [&](int row, const char *name) {
+        return model.data(model.index(row), roles.key(QByteArray(name))).toString();
+    };
+    const QString name = shown(0, "name");
+    const QString poster = shown(0, "posterUrl");
+    const QString id = toVariantMap(movie).value(QStringLiteral("streamId")).toString();
+    QCOMPARE(name, movie.name);
+    QCOMPARE(poster, *movie.posterUrl);
+    QCOMPARE(id, movie.streamId);
+    QVERIFY(name.constData() != movie.name.constData());
+    QVERIFY(poster.constData() != movie.posterUrl->constData());
+    QVERIFY(id.constData() != movie.streamId.constData());
+    QCOMPARE(shown(1, "name"), QString());
+    QVERIFY(!model.data(model.index(1), roles.key("posterUrl")).isValid());
+
+    // Nested maps too: a playlist channel's headers.
+    TextArena arena;
+    LiveChannel channel;
+    channel.name = arena.fromUtf8("News");
+    channel.headers = StreamHeaders().with(StreamHeaders::UserAgent, arena.fromUtf8("Box/1.0"));
+    const QString agent =
+        toVariantMap(channel).value(QStringLiteral("headers")).toMap().value(QStringLiteral("User-Agent")).toString();
+    QCOMPARE(agent, QStringLiteral("Box/1.0"));
+    QVERIFY(agent.constData() != channel.headers.value(StreamHeaders::UserAgent).constData());
 }
 
 QTEST_GUILESS_MAIN(TestTextArena)

@@ -58,6 +58,47 @@ private Q_SLOTS:
         QTRY_COMPARE(names(*results->results()), expected);
     }
 
+    // The index matches names in place; whatever their script, what it finds is what a search
+    // of the lower-cased name finds.
+    void indexMatchesAsTheLowerCasedName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("ASCII, any case") << "The BATMAN Returns" << "batman r" << true;
+        QTest::newRow("ASCII neighbours of letters are not letters") << "A[B]" << "{b}" << false;
+        QTest::newRow("at the very end") << "Channel 149999" << "9999" << true;
+        QTest::newRow("longer than the name") << "Sky" << "sky news" << false;
+        QTest::newRow("Cyrillic") << "Новости 24" << "новости" << true;
+        QTest::newRow("Cyrillic other letters") << "Новости 24" << "нива" << false;
+        QTest::newRow("accented capital") << "ÉCOLE Ñandú" << "école ñ" << true;
+        QTest::newRow("Greek capital sigma") << "ΣΠΟΡ" << "σπορ" << true;
+        QTest::newRow("dotted capital I lowers to two units") << "İstanbul" << "i̇st" << true;
+        QTest::newRow("dotted capital I is not a plain i") << "İstanbul" << "ist" << false;
+        QTest::newRow("Kelvin sign lowers to ASCII k") << "Kids TV" << "kids" << true;
+        QTest::newRow("outside the BMP") << "𐐀𐐁 Radio" << "𐐨𐐩" << true;
+        QTest::newRow("CJK") << "東京 News" << "東京" << true;
+        QTest::newRow("ASCII query in a mixed name") << "Café Kino" << "kino" << true;
+        QTest::newRow("mixed query in an ASCII name") << "Cafe" << "café" << false;
+    }
+
+    void indexMatchesAsTheLowerCasedName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, query);
+        QFETCH(bool, found);
+        QCOMPARE(name.toLower().contains(query), found); // the row itself is right
+        // Among other names, so that a hit is placed on its own item.
+        const std::vector<QString> names{QStringLiteral("Zed"), QStringLiteral("İ"), name, QStringLiteral("Ωmega")};
+        const auto itself = [](const QString &n) -> const QString & { return n; };
+        const SearchIndex index = SearchIndex::build(names, itself);
+        std::vector<uint32_t> hits;
+        index.match(names, itself, query, 10, hits);
+        QCOMPARE(std::find(hits.begin(), hits.end(), 2u) != hits.end(), found);
+        for (uint32_t hit : hits)
+            QVERIFY(names[hit].toLower().contains(query));
+    }
+
     void resultsFollowTheCatalogueAsItLoads()
     {
         f->listDelayMs = 300;
