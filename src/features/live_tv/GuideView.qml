@@ -109,6 +109,10 @@ FocusScope {
         if (cells.length === 0)
             return
         const cell = cells[Math.min(view.focusIndex, cells.length - 1)]
+        // A row without programmes is one cell across the whole grid: revealing its start would
+        // jump to the oldest hours the archives reach.
+        if (cell.placeholder)
+            return
         const left = xOf(cell.start)
         const right = xOf(Math.min(cell.stop, view.endUtc))
         let x = view.contentX
@@ -179,6 +183,7 @@ FocusScope {
         rows.currentIndex = 0
         rows.positionViewAtBeginning()
         view.contentX = Math.max(0, Math.min(xOf(view.nowUtc - 1800), view.timelineWidth - view.visibleTimeWidth))
+        view._leftUtc = view.startUtc + view.contentX / view.pixelsPerSecond
         view.focusIndex = cellAt(rowCells(0), view.focusTime)
     }
 
@@ -262,8 +267,9 @@ FocusScope {
         maxDays: view.archiveDays
     }
 
-    // The grid reaching further back keeps the same hours in view.
-    property real _leftUtc: startUtc
+    // The grid reaching further back keeps the same hours in view. Not a binding to startUtc:
+    // it would follow a new start when the grid had not been scrolled, and show the oldest hours.
+    property real _leftUtc: 0
     onContentXChanged: view._leftUtc = view.startUtc + view.contentX / view.pixelsPerSecond
     onStartUtcChanged: {
         view.contentX = Math.max(0, Math.min((view._leftUtc - view.startUtc) * view.pixelsPerSecond,
