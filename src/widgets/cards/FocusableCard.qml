@@ -17,7 +17,8 @@ Control {
     property real radius: 12
     property bool autofocus: false
     property color color: AppTheme.surface
-    // Clip the content to the rounded corners.
+    // Clip the content to the rounded corners. That takes an offscreen layer per card: the cards
+    // of long grids round what reaches their corners themselves (RoundedImage) and turn it off.
     property bool clipContent: true
     default property alias content: body.data
 
@@ -63,20 +64,29 @@ Control {
             card.activate()
     }
 
+    // Made the first time the card glows and kept: most cards of a long grid never do, and a
+    // glow costs more to make than the rest of a card.
+    property bool _glowMade: false
+    onGlowShownChanged: if (glowShown) _glowMade = true
+
     background: Item {
-        Effects.RectangularGlow {
-            id: glow
-            objectName: "focusGlow"
+        Loader {
             anchors.fill: parent
             anchors.margins: -1 // spread 1
-            glowRadius: 16
-            spread: 0
-            cornerRadius: card.radius + glowRadius
-            color: Qt.rgba(AppTheme.accent.r, AppTheme.accent.g, AppTheme.accent.b, 0.35)
-            opacity: card.glowShown ? 1 : 0
-            visible: opacity > 0
+            active: card._glowMade || card.glowShown
+            sourceComponent: Effects.RectangularGlow {
+                objectName: "focusGlow"
+                glowRadius: 16
+                spread: 0
+                cornerRadius: card.radius + glowRadius
+                color: Qt.rgba(AppTheme.accent.r, AppTheme.accent.g, AppTheme.accent.b, 0.35)
+                // Fades in from nothing when it is made.
+                opacity: 0
+                visible: opacity > 0
+                Component.onCompleted: opacity = Qt.binding(() => card.glowShown ? 1 : 0)
 
-            Behavior on opacity { NumberAnimation { duration: card.animationMs } }
+                Behavior on opacity { NumberAnimation { duration: card.animationMs } }
+            }
         }
 
         Rectangle {
