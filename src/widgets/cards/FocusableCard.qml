@@ -99,20 +99,24 @@ Control {
     contentItem: Item {
         id: body
 
+        // Square cards need no more than a plain clip.
+        clip: card.clipContent && card.radius <= 0
+
         // Not switched with the size: a delegate's card goes through zero size as a view lays it
         // out and tears it down, and each switch made and dropped the mask, whose size bindings
         // Qt then never freed.
-        layer.enabled: card.clipContent
+        layer.enabled: card.clipContent && card.radius > 0
         layer.smooth: true
         // Rendered a little larger so the content stays sharp while the card is enlarged.
         layer.textureSize: Qt.size(Math.ceil(width * 1.05 * Math.max(1, Screen.devicePixelRatio)),
                                    Math.ceil(height * 1.05 * Math.max(1, Screen.devicePixelRatio)))
-        layer.effect: Effects.OpacityMask {
-            maskSource: Rectangle {
-                width: body.width
-                height: body.height
-                radius: card.radius
-            }
+        // The corners cut by the shader that rounds posters: no second render target for a mask.
+        layer.effect: ShaderEffect {
+            property size size: Qt.size(width, height)
+            property vector4d radii: Qt.vector4d(card.radius, card.radius, card.radius, card.radius)
+            property size sourceScale: Qt.size(1, 1)
+            property point sourceOffset: Qt.point(0, 0)
+            fragmentShader: "shaders/rounded_image.frag.qsb"
         }
     }
 

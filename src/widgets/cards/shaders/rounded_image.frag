@@ -1,5 +1,5 @@
 #version 440
-// An image's texture with rounded corners: the part of the texture shown (a crop of it, or all
+// A texture (an image, a layer) with rounded corners: the part of it shown (a crop, or all
 // of it), faded out past a rounded rectangle over one device pixel.
 
 layout(location = 0) in vec2 qt_TexCoord0;
