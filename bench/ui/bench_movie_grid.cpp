@@ -5,8 +5,9 @@
 //
 //   bench_movie_grid [MOVIES]        (150000 by default; needs a display: Xvfb or a desktop)
 //
-// Prints the frame gaps while sorting and scrolling (worst and 99th percentile), the longest
-// wait from choosing an order to seeing it, and how long the screen took to show the grid; then
+// Prints the frame gaps while sorting and scrolling (worst and 99th percentile; and scrolling
+// alone, with its longest key), the longest wait from choosing an order to seeing it, and how long
+// the screen took to show the grid; then
 // the same keys on a bare GridView of the grid's shape, and ours against it (BareGridBaseline.h).
 
 #include "BareGridBaseline.h"
@@ -163,6 +164,7 @@ int main(int argc, char **argv)
         spin(1500);
     }
     const size_t scrollingAlone = gaps.gaps.size();
+    const size_t keysAlone = repeat.costs.size();
     spin(6000); // scrolling alone
     repeat.stop();
     gaps.stop();
@@ -175,8 +177,12 @@ int main(int argc, char **argv)
     const Bench::GridRun bare = Bench::runBareGrid(shape, 33, ours.keys, heldKey);
 
     const std::vector<double> scrolling(gaps.gaps.begin() + qsizetype(scrollingAlone), gaps.gaps.end());
-    std::fprintf(stderr, "%d frames, %d key repeats, grid shown after %.0f ms; scrolling alone: p99 %.1f ms, worst %.1f ms\n",
-                 ours.frames, ours.keys, openMs, Bench::percentile(scrolling, 0.99), Bench::longest(scrolling));
+    // The keys that land just after a new order rebuild the whole screen of cards.
+    const std::vector<double> keysScrolling(repeat.costs.begin() + qsizetype(keysAlone), repeat.costs.end());
+    std::fprintf(stderr, "%d frames, %d key repeats, grid shown after %.0f ms; scrolling alone: p99 %.1f ms, worst %.1f ms, "
+                 "longest key %.1f ms\n",
+                 ours.frames, ours.keys, openMs, Bench::percentile(scrolling, 0.99), Bench::longest(scrolling),
+                 Bench::longest(keysScrolling));
     Bench::printAgainstBaseline("movie_grid", ours, bare);
     std::printf("RESULT bench=movie_grid items=%d worst_frame_ms=%.1f p99_frame_ms=%.1f sort_ms=%.1f open_ms=%.0f "
                 "frames=%d keys=%d\n",

@@ -21,6 +21,9 @@ FocusableCard {
 
     radius: 12
     autofocus: false
+    // The logo sits inside a margin and the shimmer rounds its own corners: nothing reaches the
+    // card's rounded corners, so no offscreen layer per card.
+    clipContent: false
 
     Item {
         id: logoArea
@@ -43,11 +46,13 @@ FocusableCard {
             smooth: true
         }
 
-        ShimmerBox {
+        // Made only while the logo loads.
+        Loader {
             objectName: "logoShimmer"
             anchors.fill: parent
-            radius: 0
             visible: card.logoLoading
+            active: visible
+            sourceComponent: TopRoundedShimmer { radius: card.radius }
         }
 
         Rectangle {
@@ -65,7 +70,9 @@ FocusableCard {
                 objectName: "channelNumber"
                 anchors.centerIn: parent
                 text: card.number
-                font: AppTextStyles.build(700, 12)
+                font.family: AppTextStyles.family
+                font.weight: 700
+                font.pixelSize: 12
                 color: "white"
             }
         }
@@ -90,7 +97,8 @@ FocusableCard {
         AppIcon {
             objectName: "logoPlaceholder"
             anchors.centerIn: parent
-            name: "live"
+            // Drawn only when shown.
+            name: card.showsIcon ? "live" : ""
             size: 36
             color: AppTheme.mutedText
             visible: card.showsIcon
@@ -110,7 +118,9 @@ FocusableCard {
             leftPadding: 10
             rightPadding: 10
             text: card.name
-            font: AppTextStyles.build(600, 14)
+            font.family: AppTextStyles.family
+            font.weight: 600
+            font.pixelSize: 14
             color: AppTheme.text
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -124,7 +134,9 @@ FocusableCard {
             topPadding: 2
             visible: card.nowPlayingTitle.length > 0
             text: card.nowPlayingTitle
-            font: AppTextStyles.build(400, 12)
+            font.family: AppTextStyles.family
+            font.weight: 400
+            font.pixelSize: 12
             color: AppTheme.mutedText
             elide: Text.ElideRight
             maximumLineCount: 1

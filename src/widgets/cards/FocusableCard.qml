@@ -17,7 +17,8 @@ Control {
     property real radius: 12
     property bool autofocus: false
     property color color: AppTheme.surface
-    // Clip the content to the rounded corners.
+    // Clip the content to the rounded corners. That takes an offscreen layer per card: the cards
+    // of long grids round what reaches their corners themselves (RoundedImage) and turn it off.
     property bool clipContent: true
     default property alias content: body.data
 
@@ -63,20 +64,29 @@ Control {
             card.activate()
     }
 
+    // Made the first time the card glows and kept: most cards of a long grid never do, and a
+    // glow costs more to make than the rest of a card.
+    property bool _glowMade: false
+    onGlowShownChanged: if (glowShown) _glowMade = true
+
     background: Item {
-        Effects.RectangularGlow {
-            id: glow
-            objectName: "focusGlow"
+        Loader {
             anchors.fill: parent
             anchors.margins: -1 // spread 1
-            glowRadius: 16
-            spread: 0
-            cornerRadius: card.radius + glowRadius
-            color: Qt.rgba(AppTheme.accent.r, AppTheme.accent.g, AppTheme.accent.b, 0.35)
-            opacity: card.glowShown ? 1 : 0
-            visible: opacity > 0
+            active: card._glowMade || card.glowShown
+            sourceComponent: Effects.RectangularGlow {
+                objectName: "focusGlow"
+                glowRadius: 16
+                spread: 0
+                cornerRadius: card.radius + glowRadius
+                color: Qt.rgba(AppTheme.accent.r, AppTheme.accent.g, AppTheme.accent.b, 0.35)
+                // Fades in from nothing when it is made.
+                opacity: 0
+                visible: opacity > 0
+                Component.onCompleted: opacity = Qt.binding(() => card.glowShown ? 1 : 0)
 
-            Behavior on opacity { NumberAnimation { duration: card.animationMs } }
+                Behavior on opacity { NumberAnimation { duration: card.animationMs } }
+            }
         }
 
         Rectangle {
@@ -89,20 +99,24 @@ Control {
     contentItem: Item {
         id: body
 
+        // Square cards need no more than a plain clip.
+        clip: card.clipContent && card.radius <= 0
+
         // Not switched with the size: a delegate's card goes through zero size as a view lays it
         // out and tears it down, and each switch made and dropped the mask, whose size bindings
         // Qt then never freed.
-        layer.enabled: card.clipContent
+        layer.enabled: card.clipContent && card.radius > 0
         layer.smooth: true
         // Rendered a little larger so the content stays sharp while the card is enlarged.
         layer.textureSize: Qt.size(Math.ceil(width * 1.05 * Math.max(1, Screen.devicePixelRatio)),
                                    Math.ceil(height * 1.05 * Math.max(1, Screen.devicePixelRatio)))
-        layer.effect: Effects.OpacityMask {
-            maskSource: Rectangle {
-                width: body.width
-                height: body.height
-                radius: card.radius
-            }
+        // The corners cut by the shader that rounds posters: no second render target for a mask.
+        layer.effect: ShaderEffect {
+            property size size: Qt.size(width, height)
+            property vector4d radii: Qt.vector4d(card.radius, card.radius, card.radius, card.radius)
+            property size sourceScale: Qt.size(1, 1)
+            property point sourceOffset: Qt.point(0, 0)
+            fragmentShader: "shaders/rounded_image.frag.qsb"
         }
     }
 

@@ -25,6 +25,9 @@ FocusableCard {
 
     radius: 12
     autofocus: false
+    // The poster rounds its own top corners, which is all the card's rounding cuts: no offscreen
+    // layer per card.
+    clipContent: false
 
     Item {
         id: posterArea
@@ -32,28 +35,32 @@ FocusableCard {
         width: parent.width
         height: Math.max(0, parent.height - titleText.height)
 
-        Image {
+        RoundedImage {
             id: poster
             anchors.fill: parent
             source: card.imageUrl
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             sourceSize.width: Math.ceil(width * Math.max(1, Screen.devicePixelRatio))
-            visible: status === Image.Ready
             smooth: true
+            topLeftRadius: card.radius
+            topRightRadius: card.radius
         }
 
-        ShimmerBox {
+        // Made only while the poster loads.
+        Loader {
             objectName: "posterShimmer"
             anchors.fill: parent
-            radius: 0
             visible: card.imageLoading
+            active: visible
+            sourceComponent: TopRoundedShimmer { radius: card.radius }
         }
 
         AppIcon {
             objectName: "posterPlaceholder"
             anchors.centerIn: parent
-            name: card.placeholderIcon
+            // Drawn only when shown.
+            name: card.showsPlaceholder ? card.placeholderIcon : ""
             size: 32
             color: AppTheme.mutedText
             visible: card.showsPlaceholder
@@ -64,7 +71,7 @@ FocusableCard {
             anchors.top: parent.top
             anchors.right: parent.right
             anchors.margins: 8
-            visible: card.showsRating
+            shown: card.showsRating
             text: card.ratingText
         }
 
@@ -96,8 +103,12 @@ FocusableCard {
     }
 
     component RatingBadge: Rectangle {
-        property alias text: label.text
+        id: badge
 
+        property alias text: label.text
+        property bool shown: false
+
+        visible: shown
         width: row.implicitWidth + 12
         height: row.implicitHeight + 6
         radius: 6
@@ -110,7 +121,7 @@ FocusableCard {
 
             AppIcon {
                 anchors.verticalCenter: parent.verticalCenter
-                name: "star"
+                name: badge.shown ? "star" : ""
                 size: 12
                 color: AppTheme.warning
             }
@@ -118,7 +129,9 @@ FocusableCard {
             Text {
                 id: label
                 anchors.verticalCenter: parent.verticalCenter
-                font: AppTextStyles.build(700, 12)
+                font.family: AppTextStyles.family
+                font.weight: 700
+                font.pixelSize: 12
                 color: "#FFFFFF"
             }
         }

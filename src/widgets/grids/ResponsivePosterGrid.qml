@@ -11,7 +11,9 @@ import QtQuick
 //   }
 // Big grids give `delegate` instead: a cell of `cellWidth` x `cellHeight` with required
 // properties for the roles, holding its card at `columnSpacing / 2`, `cardWidth` x `cardHeight`.
-// Cells are reused as they scroll, so a cell resets what belongs to its previous item.
+// Qt 6.4's GridView ignores reuseItems and makes a cell for every item scrolled into view, so
+// cells are kept cheap to make; where Qt reuses them, a cell resets what belongs to its previous
+// item.
 GridView {
     id: grid
 
@@ -74,6 +76,8 @@ GridView {
         const row = model.rowWith(keyRole, kept.key, kept.row)
         if (row < 0)
             return
+        // The view's own pending reset first, which would put back the index it had.
+        forceLayout()
         currentIndex = row
         forceLayout()
         const top = originY - topMargin
@@ -84,23 +88,44 @@ GridView {
     // Keys move the current cell; the grid keeps it in sight.
     onCurrentIndexChanged: positionViewAtIndex(currentIndex, GridView.Contain)
 
+    // Notes the current item, to be kept across the coming reset. A model whose rows follow
+    // another one's (a sorted view of a list) is told too late, once that list has changed:
+    // whoever holds it calls this when the list is about to change. An item already noted, and
+    // not yet put back, stays.
+    function keepCurrent() {
+        if (grid._kept || keyRole === "" || !model || model.get === undefined)
+            return
+        const row = grid.currentIndex
+        const wanted = !grid.keepCurrentWhen || grid.keepCurrentWhen()
+        grid._kept = wanted && row >= 0 && row < grid.count
+            ? { key: grid.model.get(row)[grid.keyRole], row: row, offset: grid._rowTop(row) - grid.contentY }
+            : null
+    }
+
+    // An item kept across a reset is waiting to be put back.
+    readonly property bool keeping: _kept !== null
+
+    // Puts the kept item back once the view has taken the reset in. A model left empty while it
+    // sorts a list fetched again on a worker keeps it until the new order comes.
+    function _takeBack() {
+        const kept = grid._kept
+        if (!kept || (model && model.count === 0 && model.sorting === true))
+            return
+        grid._kept = null
+        grid._restore(kept)
+    }
+
     Connections {
         target: grid.keyRole !== "" && grid.model && grid.model.rowWith !== undefined ? grid.model : null
-        function onModelAboutToBeReset() {
-            const row = grid.currentIndex
-            const wanted = !grid.keepCurrentWhen || grid.keepCurrentWhen()
-            grid._kept = wanted && row >= 0 && row < grid.count
-                ? { key: grid.model.get(row)[grid.keyRole], row: row, offset: grid._rowTop(row) - grid.contentY }
-                : null
-        }
+        function onModelAboutToBeReset() { grid.keepCurrent() }
         function onModelReset() {
-            const kept = grid._kept
-            grid._kept = null
-            if (!kept || kept.key === undefined)
+            if (!grid._kept || grid._kept.key === undefined) {
+                grid._kept = null
                 return
+            }
             // The view takes the reset in later (and goes back to the top): put the item back
             // after it, before the next frame.
-            Qt.callLater(grid._restore, kept)
+            Qt.callLater(grid._takeBack)
         }
     }
 

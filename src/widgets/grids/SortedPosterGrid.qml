@@ -3,9 +3,11 @@ import QtQuick
 
 // The posters of one category of movies or series in the chosen sort order, by the state of its
 // list: placeholders while it loads (or while a new list is sorted), the error with "Try again",
-// the empty state, else the grid. Sorting runs on a worker for big lists and the previous order
-// stays on screen until the new one is ready; cells are reused as the grid scrolls and posters
-// are decoded at the size they are shown. Enter on a card emits `chosen` with the item.
+// the empty state, else the grid. Sorting runs on a worker for big lists: another order of the
+// same list keeps the previous one on screen until it is ready, and the same list fetched again
+// keeps the grid and its focus while it is sorted, then the focused poster comes back in its
+// place. Posters are decoded at the size they are shown. Enter on a card emits `chosen` with the
+// item.
 //   SortedPosterGrid {
 //       listState: movies                   // VodItemsState or SeriesItemsState
 //       sortOption: screen.sortOption
@@ -27,7 +29,11 @@ FocusScope {
     readonly property bool loading: !!listState && listState.loading
     readonly property bool failed: !!listState && !loading && listState.hasError
     readonly property bool empty: !!listState && !loading && !failed && listState.count === 0
-    readonly property bool shown: !!listState && !loading && !failed && sorted.count > 0
+    // The list on screen, fetched again, is being sorted on a worker: the grid stays (and keeps
+    // focus) and takes the focused poster back once the new order is there.
+    readonly property bool resorting: !!listState && !loading && !failed
+                                      && ((sorted.sorting && _sameOrder()) || grid.keeping)
+    readonly property bool shown: !!listState && !loading && !failed && (sorted.count > 0 || resorting)
 
     // Enter on a card: the item as a map of the list's roles.
     signal chosen(var item)
@@ -79,6 +85,13 @@ FocusScope {
             if (!same)
                 Qt.callLater(posters.toTop)
         }
+    }
+
+    // The sorted rows name items of the list only until it changes: the focused poster is noted
+    // before it does.
+    Connections {
+        target: posters.listState ? posters.listState.model : null
+        function onModelAboutToBeReset() { grid.keepCurrent() }
     }
 
     Loader {

@@ -394,6 +394,69 @@ Item {
             Router.go("/home")
         }
 
+        // A category of movies too big to sort at once (it is sorted on a worker), fetched again
+        // with movies added at the top of its order: the grid stays and keeps focus while the new
+        // list is sorted, then the same movie has focus again, in its place.
+        function test_13c_backgroundRefreshOfABigListKeepsTheFocusedPoster() {
+            function movies(added) {
+                const list = []
+                for (let i = 0; i < added; ++i)
+                    list.push({ stream_id: 90000 + i, name: "New " + i, category_id: "7", added: String(1650000000 + i) })
+                for (let i = 1; i <= 20100; ++i)
+                    list.push({ stream_id: i, name: "Movie " + i, category_id: "7", added: String(1600000000 - i * 60) })
+                return JSON.stringify(list)
+            }
+            TestPanel.setAnswer("get_vod_streams", movies(0))
+            Router.go("/vod")
+            tryCompare(shell().sidebar, "width", 84, 3000)
+            let posters = null
+            tryVerify(function () {
+                const screen = shell().currentSectionPage()
+                posters = screen && screen.objectName === "vodScreen" ? screen.grid : null
+                return posters !== null
+            }, 5000, "the Movies grid is shown")
+            const grid = posters.grid
+            posters.listState.invalidate()
+            tryCompare(grid, "count", 20100, 20000)
+            tryVerify(function () { return grid.visible && !posters.sorted.sorting }, 5000)
+            waitForRendering(grid)
+            grid.currentIndex = 40
+            grid.forceActiveFocus()
+            tryVerify(function () { return grid.currentItem && grid.currentItem.card.activeFocus }, 3000)
+            const focused = grid.currentItem.model.streamId
+            const before = grid.currentItem.mapToItem(root, 0, 0).y
+
+            // Whatever the grid shows while the new list is sorted, it keeps the keys.
+            let hidden = false
+            let sorted = false
+            const watch = function () {
+                hidden = hidden || !grid.visible || !grid.activeFocus
+                sorted = sorted || posters.sorted.sorting
+            }
+            grid.visibleChanged.connect(watch)
+            grid.activeFocusChanged.connect(watch)
+            posters.sorted.sortingChanged.connect(watch)
+            TestPanel.setAnswer("get_vod_streams", movies(3))
+            verify(TestPanel.refreshCatalogueInBackground())
+            tryCompare(grid, "count", 20103, 20000)
+            tryVerify(function () { return !posters.sorted.sorting }, 5000)
+            verify(sorted, "the list went through the worker sort")
+            tryCompare(grid, "currentIndex", 43, 3000)
+            waitForRendering(grid)
+            grid.visibleChanged.disconnect(watch)
+            grid.activeFocusChanged.disconnect(watch)
+            posters.sorted.sortingChanged.disconnect(watch)
+            compare(grid.currentItem.model.streamId, focused)
+            verify(grid.currentItem.card.activeFocus, "the poster keeps focus")
+            fuzzyCompare(grid.currentItem.mapToItem(root, 0, 0).y, before, 1)
+            verify(!hidden, "the grid stayed, with focus, while the list was sorted")
+
+            TestPanel.resetAnswers()
+            posters.listState.invalidate()
+            tryCompare(grid, "count", 0, 20000)
+            Router.go("/home")
+        }
+
         // The Live TV grid of `count` channels in one category, with its first card focused.
         function liveGrid(count) {
             const list = []
