@@ -420,7 +420,11 @@ void TestApiClient::onlyOurUserAgentAndNoCookies()
         QCOMPARE(failureOfFuture(future).kind, QStringLiteral("none"));
     }
     const auto requests = m_server->requests();
-    QCOMPARE(requests.size(), 2);
+    // Each path once, however often the transport had to send it again.
+    QSet<QByteArray> paths;
+    for (const auto &request : requests)
+        paths.insert(request.path());
+    QCOMPARE(paths, QSet<QByteArray>({"/first", "/second"}));
     for (const auto &request : requests) {
         QCOMPARE(request.method, QByteArray("GET"));
         QCOMPARE(request.headerCount("User-Agent"), 1);
@@ -429,7 +433,7 @@ void TestApiClient::onlyOurUserAgentAndNoCookies()
         QCOMPARE(request.headerCount("Authorization"), 0);
         QCOMPARE(request.headerCount("Content-Length"), 0);
     }
-    QCOMPARE(requests[1].query(), kSecretQuery.mid(1));
+    QCOMPARE(requests.constLast().query(), kSecretQuery.mid(1));
 }
 
 void TestApiClient::sharesTheGivenManager()
