@@ -15,6 +15,10 @@
 #include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <set>
 #include <type_traits>
@@ -87,14 +91,24 @@ std::vector<Record> readKeptList(const KeptCatalogue &kept, const QString &accou
     }
 }
 
+constexpr qsizetype kTrimAfterBytes = 4 * 1024 * 1024;
+
 // Written on a worker of its own, so that compressing a big reply never holds up its list.
 void keepInBackground(std::shared_ptr<const KeptCatalogue> kept, QString accountId, KeptCatalogue::List list,
                       QByteArray fingerprint, HttpBody body)
 {
     const qint64 at = QDateTime::currentSecsSinceEpoch();
     (void)QtConcurrent::run([kept = std::move(kept), accountId = std::move(accountId), list,
-                             fingerprint = std::move(fingerprint), body = std::move(body), at] {
+                             fingerprint = std::move(fingerprint), body = std::move(body), at]() mutable {
         kept->keep(accountId, list, KeptCatalogue::Reply{body, fingerprint, at});
+        const bool big = body.bytes.size() >= kTrimAfterBytes;
+        body = HttpBody();
+#ifdef __GLIBC__
+        // The reply was collected on the network thread: its allocator arena keeps what the body
+        // freed unless told to hand it back.
+        if (big)
+            malloc_trim(0);
+#endif
     });
 }
 
