@@ -10,6 +10,11 @@
 // entry and kept catalogue were made by a first child that signed in. Before every start the kept
 // catalogue is put back as that sign-in left it, so every refresh replaces all of it. The figure
 // of a start without a kept catalogue (every list from the network) is printed beside it.
+//
+// Each child also times every event its UI thread handles: the longest ones of the refresh are
+// printed with their receiver's class and the event's type (what still holds up the frames), and
+// the start is split into its steps (process start to main, main to the window shown, the window
+// to Home with its catalogue).
 #include "app/AppContainer.h"
 #include "core/router/Router.h"
 #include "data/repositories/ContentRepository.h"
@@ -23,6 +28,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -31,12 +37,15 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QMetaEnum>
+#include <QThread>
 #include <QTimer>
 #include <QTest>
 #include <QUrlQuery>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -44,6 +53,54 @@
 Q_IMPORT_QML_PLUGIN(TelvoraPlugin)
 
 namespace {
+
+// An event the UI thread took a while to handle.
+struct LongEvent {
+    qint64 startNs = 0;
+    qint64 durationNs = 0;
+    int type = 0;
+    const char *receiverClass = "";
+};
+
+// The application, timing the events its own thread handles (outermost ones only: an event sent
+// while another is handled counts in that one). Only the receiver's class is kept, read before
+// the event is handled, as handling may delete the receiver.
+class TimedApplication : public QGuiApplication {
+public:
+    static constexpr qint64 kNoteFromNs = 8'000'000;
+
+    TimedApplication(int &argc, char **argv) : QGuiApplication(argc, argv) { m_clock.start(); }
+
+    qint64 nsecsElapsed() const { return m_clock.nsecsElapsed(); }
+    const std::vector<LongEvent> &longEvents() const { return m_long; }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0 || QThread::currentThread() != thread())
+            return QGuiApplication::notify(receiver, event);
+        const char *receiverClass = receiver ? receiver->metaObject()->className() : "";
+        const int type = event->type();
+        const qint64 start = m_clock.nsecsElapsed();
+        ++m_depth;
+        const bool result = QGuiApplication::notify(receiver, event);
+        --m_depth;
+        const qint64 took = m_clock.nsecsElapsed() - start;
+        if (took >= kNoteFromNs)
+            m_long.push_back({start, took, type, receiverClass});
+        return result;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    std::vector<LongEvent> m_long;
+    int m_depth = 0;
+};
+
+QByteArray eventName(int type)
+{
+    const char *name = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+    return name ? QByteArray(name) : QByteArray::number(type);
+}
 
 constexpr int kDelayMs = 3000;
 constexpr int kLargeItems = 50000 + 150000 + 20000;
@@ -154,9 +211,10 @@ int childPrepare(const QStringList &args)
     return 0;
 }
 
-int childStart(const QStringList &args)
+int childStart(const QStringList &args, qint64 mainAt)
 {
     // start HOME KEYRING (fresh|kept)
+    auto *timed = static_cast<TimedApplication *>(QCoreApplication::instance());
     const bool fresh = args[2] == QLatin1String("fresh");
     if (fresh)
         QDir(args[0] + QStringLiteral("/catalogues")).removeRecursively();
@@ -178,6 +236,7 @@ int childStart(const QStringList &args)
 
     QElapsedTimer clock;
     clock.start();
+    const qint64 windowAtNs = timed->nsecsElapsed();
     std::vector<qint64> swaps;
     QObject::connect(view, &QQuickWindow::frameSwapped, view, [&] { swaps.push_back(clock.nsecsElapsed()); },
                      Qt::DirectConnection);
@@ -213,9 +272,27 @@ int childStart(const QStringList &args)
         if (swaps[i - 1] >= shownNs)
             worstGap = std::max(worstGap, double(swaps[i] - swaps[i - 1]) / 1e6);
     }
-    std::printf("CHILD shown_at=%lld newest=%d refresh_ms=%.0f worst_gap_ms=%.1f shown_rss_kb=%lld rss_kb=%lld "
-                "hwm_kb=%lld\n",
-                shownAt, newest, refreshMs, worstGap, shownRssKb, statusKb("VmRSS:"), statusKb("VmHWM:"));
+    // The UI thread's longest events from Home on (the refresh and the swap), longest first.
+    const qint64 shownAtNs = windowAtNs + shownNs;
+    std::vector<LongEvent> during;
+    for (const LongEvent &event : timed->longEvents()) {
+        if (event.startNs >= shownAtNs)
+            during.push_back(event);
+    }
+    std::sort(during.begin(), during.end(),
+              [](const LongEvent &a, const LongEvent &b) { return a.durationNs > b.durationNs; });
+    QByteArray longest;
+    for (size_t i = 0; i < std::min<size_t>(4, during.size()); ++i)
+        longest += QByteArray(i ? ", " : "") + QByteArray::number(double(during[i].durationNs) / 1e6, 'f', 1) +
+                   " ms " + during[i].receiverClass + " " + eventName(during[i].type) + " at +" +
+                   QByteArray::number((during[i].startNs - shownAtNs) / 1000000) + " ms";
+    std::fprintf(stderr, "  UI thread after Home showed, longest events: %s\n",
+                 longest.isEmpty() ? "none over 8 ms" : longest.constData());
+    std::printf("CHILD shown_at=%lld main_at=%lld window_ms=%.0f newest=%d refresh_ms=%.0f worst_gap_ms=%.1f "
+                "longest_ui_event_ms=%.1f shown_rss_kb=%lld rss_kb=%lld hwm_kb=%lld\n",
+                shownAt, mainAt, double(windowAtNs) / 1e6, newest, refreshMs, worstGap,
+                during.empty() ? 0.0 : double(during.front().durationNs) / 1e6, shownRssKb, statusKb("VmRSS:"),
+                statusKb("VmHWM:"));
     std::fflush(stdout);
     return 0;
 }
@@ -224,6 +301,9 @@ int childStart(const QStringList &args)
 
 struct Run {
     double startMs = 0;
+    double toMainMs = 0;   // process start to main()
+    double toWindowMs = 0; // main() to the window shown
+    double longestUiEventMs = 0;
     int newest = 0;
     double refreshMs = 0;
     double worstGapMs = 0;
@@ -257,6 +337,9 @@ std::optional<Run> runChild(const QStringList &arguments, QString *error, bool f
         QUrlQuery fields(QString::fromLatin1(line.mid(6)).replace(QLatin1Char(' '), QLatin1Char('&')));
         const auto number = [&](const char *name) { return fields.queryItemValue(QString::fromLatin1(name)).toDouble(); };
         run.startMs = number("shown_at") - double(startedAt);
+        run.toMainMs = number("main_at") - double(startedAt);
+        run.toWindowMs = number("window_ms");
+        run.longestUiEventMs = number("longest_ui_event_ms");
         run.newest = int(number("newest"));
         run.refreshMs = number("refresh_ms");
         run.worstGapMs = number("worst_gap_ms");
@@ -293,9 +376,10 @@ bool measure(Account &account, int rounds, QString *error)
         auto run = runChild({QStringLiteral("start"), account.home, account.keyring, QStringLiteral("kept")}, error);
         if (!run)
             return false;
-        std::fprintf(stderr, "%s, kept catalogue: Home after %.0f ms (%d newest movies), refresh in %.0f ms, worst gap "
-                             "%.1f ms, %.0f MB resident\n",
-                     qPrintable(account.name), run->startMs, run->newest, run->refreshMs, run->worstGapMs, run->rssMb);
+        std::fprintf(stderr, "%s, kept catalogue: Home after %.0f ms (main after %.0f, window after %.0f more; %d newest "
+                             "movies), refresh in %.0f ms, worst gap %.1f ms, %.0f MB resident\n",
+                     qPrintable(account.name), run->startMs, run->toMainMs, run->toWindowMs, run->newest,
+                     run->refreshMs, run->worstGapMs, run->rssMb);
         account.kept.push_back(*run);
     }
     for (int round = 0; round < std::max(1, rounds / 2); ++round) {
@@ -320,13 +404,14 @@ std::vector<double> field(const std::vector<Run> &runs, double Run::*member)
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    const qint64 mainAt = QDateTime::currentMSecsSinceEpoch();
+    TimedApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (!args.isEmpty() && args[0] == QLatin1String("--child")) {
         if (args.value(1) == QLatin1String("prepare") && args.size() >= 7)
             return childPrepare(args.mid(2));
         if (args.value(1) == QLatin1String("start") && args.size() >= 5)
-            return childStart(args.mid(2));
+            return childStart(args.mid(2), mainAt);
         return fail(QStringLiteral("unknown child"));
     }
     const int rounds = args.isEmpty() ? 5 : std::max(1, args[0].toInt());
@@ -394,6 +479,18 @@ int main(int argc, char *argv[])
                 kLargeItems, kDelayMs, rounds, largeMin, largeMedian, emptyMin, emptyMedian,
                 emptyMedian > 0 ? largeMedian / emptyMedian : 0, median(field(large.fresh, &Run::startMs)),
                 median(field(none.fresh, &Run::startMs)), median(gaps), *std::max_element(gaps.begin(), gaps.end()));
+    const auto steps = [](const Account &account) {
+        const double toMain = median(field(account.kept, &Run::toMainMs));
+        const double toWindow = median(field(account.kept, &Run::toWindowMs));
+        return std::array<double, 3>{toMain, toWindow, median(field(account.kept, &Run::startMs)) - toMain - toWindow};
+    };
+    const std::array<double, 3> largeSteps = steps(large);
+    const std::array<double, 3> emptySteps = steps(none);
+    std::printf("RESULT bench=start_steps large_to_main_ms=%.0f large_main_to_window_ms=%.0f "
+                "large_window_to_home_ms=%.0f empty_to_main_ms=%.0f empty_main_to_window_ms=%.0f "
+                "empty_window_to_home_ms=%.0f refresh_longest_ui_event_ms_median=%.1f\n",
+                largeSteps[0], largeSteps[1], largeSteps[2], emptySteps[0], emptySteps[1], emptySteps[2],
+                median(field(large.kept, &Run::longestUiEventMs)));
     std::printf("RESULT bench=memory items=%d empty_rss_mb=%.0f large_rss_mb=%.0f large_shown_rss_mb=%.0f "
                 "large_peak_mb=%.0f bytes_per_item=%.0f\n",
                 kLargeItems, emptyRss, largeRss, median(field(large.kept, &Run::shownRssMb)),

@@ -9,14 +9,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QPromise>
+#include <QThread>
 #include <QTimer>
 
 #include <simdjson.h>
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -37,6 +38,7 @@ QByteArray unquoted(QByteArray value)
     return value.trimmed();
 }
 
+QString cancelled() { return QStringLiteral("The request was cancelled."); }
 QString notUtf8() { return QStringLiteral("The server's reply is not valid UTF-8 text."); }
 QString notAscii() { return QStringLiteral("The server's reply is not valid US-ASCII text."); }
 
@@ -143,7 +145,7 @@ QString describe(QNetworkReply *reply)
     case QNetworkReply::ProtocolFailure:
         return QStringLiteral("The server's reply could not be understood.");
     case QNetworkReply::OperationCanceledError:
-        return QStringLiteral("The request was cancelled.");
+        return cancelled();
     default:
         break;
     }
@@ -151,21 +153,113 @@ QString describe(QNetworkReply *reply)
     return text.isEmpty() ? QStringLiteral("The request failed.") : text;
 }
 
-// One GET from start to end: collects the body as it arrives and settles the promise once, on
-// completion or at the deadline, whichever comes first.
+// The promise of one GET. Whatever ends without settling it (the exchange went with its manager
+// at shutdown, or never got to start) fails it: a bare cancellation would reach failure handlers
+// with no error to hand them.
+class Outcome {
+public:
+    Outcome() { m_promise.start(); }
+    ~Outcome()
+    {
+        if (!m_settled)
+            fail(std::make_exception_ptr(UnknownApiException(cancelled())));
+    }
+    Outcome(const Outcome &) = delete;
+    Outcome &operator=(const Outcome &) = delete;
+
+    QFuture<HttpBody> future() { return m_promise.future(); }
+    bool settled() const { return m_settled; }
+
+    void succeed(HttpBody body)
+    {
+        m_settled = true;
+        m_promise.addResult(std::move(body));
+        m_promise.finish();
+    }
+
+    void fail(std::exception_ptr error)
+    {
+        m_settled = true;
+        m_promise.setException(error);
+        m_promise.finish();
+    }
+
+private:
+    QPromise<HttpBody> m_promise;
+    bool m_settled = false;
+};
+
+// Progress figures carried over to the client's thread. While one report waits there, newer
+// figures replace its own instead of queueing behind it: a fast download never floods that
+// thread with events.
+class ProgressRelay : public std::enable_shared_from_this<ProgressRelay> {
+public:
+    ProgressRelay(ApiClient::Progress progress, QObject *home) : m_progress(std::move(progress)), m_home(home) {}
+
+    void report(qint64 received, qint64 total)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_received = received;
+            m_total = total;
+            if (m_waiting)
+                return;
+            m_waiting = true;
+        }
+        QMetaObject::invokeMethod(m_home, [self = shared_from_this()] { self->deliver(); }, Qt::QueuedConnection);
+    }
+
+private:
+    void deliver()
+    {
+        qint64 received = 0;
+        qint64 total = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            received = m_received;
+            total = m_total;
+            m_waiting = false;
+        }
+        m_progress(received, total);
+    }
+
+    ApiClient::Progress m_progress;
+    QObject *m_home;
+    std::mutex m_mutex;
+    qint64 m_received = 0;
+    qint64 m_total = -1;
+    bool m_waiting = false;
+};
+
+// One GET from start to end, on the manager's thread: collects the body as it arrives and settles
+// the outcome once, on completion or at the deadline, whichever comes first.
 class Exchange : public QObject {
 public:
-    // With a `sink` the body is written there as it arrives and the settled body stays empty.
-    Exchange(QNetworkReply *reply, std::chrono::milliseconds timeout, ApiClient::Progress progress,
-             QIODevice *sink = nullptr)
-        : QObject(reply), m_reply(reply), m_timeout(timeout), m_progress(std::move(progress)), m_sink(sink)
+    struct Setup {
+        std::shared_ptr<Outcome> outcome;
+        QElapsedTimer clock; // started at the call
+        std::chrono::milliseconds timeout{0};
+        ApiClient::Progress progress;
+        // With a sink the body is written there as it arrives and the settled body stays empty.
+        std::shared_ptr<QIODevice> sink;
+        // The client's thread, when it is not this one: the sink's last hold is let go there.
+        QObject *home = nullptr;
+    };
+
+    Exchange(QNetworkReply *reply, Setup setup)
+        : QObject(reply),
+          m_reply(reply),
+          m_outcome(std::move(setup.outcome)),
+          m_clock(setup.clock),
+          m_timeout(setup.timeout),
+          m_progress(std::move(setup.progress)),
+          m_sink(std::move(setup.sink)),
+          m_home(setup.home)
     {
-        m_promise.start();
-        m_clock.start();
         m_deadline.setSingleShot(true);
         m_deadline.setTimerType(Qt::PreciseTimer);
         connect(&m_deadline, &QTimer::timeout, this, &Exchange::onDeadline);
-        m_deadline.start(int(std::max<qint64>(0, timeout.count())));
+        m_deadline.start(int(std::max<qint64>(0, m_timeout.count() - m_clock.elapsed())));
         connect(reply, &QNetworkReply::metaDataChanged, this, &Exchange::onMetaData);
         connect(reply, &QNetworkReply::readyRead, this, &Exchange::onReadyRead);
         connect(reply, &QNetworkReply::finished, this, &Exchange::onFinished);
@@ -173,9 +267,17 @@ public:
             connect(reply, &QNetworkReply::downloadProgress, this, &Exchange::onProgress);
     }
 
-    QFuture<HttpBody> future() { return m_promise.future(); }
+    ~Exchange() override
+    {
+        if (m_sink && m_home) {
+            QMetaObject::invokeMethod(
+                m_home, [sink = std::move(m_sink)]() mutable { sink.reset(); }, Qt::QueuedConnection);
+        }
+    }
 
 private:
+    bool settled() const { return m_outcome->settled(); }
+
     void onMetaData()
     {
         // Room for the whole body and the JSON parser's padding, so it never has to be copied. A
@@ -190,14 +292,14 @@ private:
 
     void onReadyRead()
     {
-        if (m_settled)
+        if (settled())
             return;
         if (!m_sink) {
             m_body.append(m_reply->readAll());
             return;
         }
         if (!drainIntoSink()) {
-            settleFailure(std::make_exception_ptr(UnknownApiException(sinkFailed())));
+            m_outcome->fail(std::make_exception_ptr(UnknownApiException(sinkFailed())));
             QNetworkReply *reply = m_reply;
             reply->disconnect(this);
             reply->abort();
@@ -216,7 +318,7 @@ private:
     void onProgress(qint64 received, qint64)
     {
         // Nobody listens once the exchange has settled (its deadline passed).
-        if (m_settled)
+        if (settled())
             return;
         // The announced length only: Qt reports the received count as the total at the end of a
         // body that announced none.
@@ -227,7 +329,7 @@ private:
 
     void onDeadline()
     {
-        if (m_settled)
+        if (settled())
             return;
         // A timer may wake a hair early; the deadline is the deadline.
         const qint64 left = m_timeout.count() - m_clock.elapsed();
@@ -235,7 +337,7 @@ private:
             m_deadline.start(int(left));
             return;
         }
-        settleFailure(std::make_exception_ptr(TimeoutExceptionApp(AppMessages::timedOut())));
+        m_outcome->fail(std::make_exception_ptr(TimeoutExceptionApp(AppMessages::timedOut())));
         // Nothing waits for the late result: stop the transfer and free it.
         QNetworkReply *reply = m_reply;
         reply->disconnect(this);
@@ -246,11 +348,11 @@ private:
     void onFinished()
     {
         m_deadline.stop();
-        if (!m_settled) {
+        if (!settled()) {
             try {
-                settleSuccess(completed());
+                m_outcome->succeed(completed());
             } catch (...) {
-                settleFailure(std::current_exception());
+                m_outcome->fail(std::current_exception());
             }
         }
         m_reply->deleteLater(); // and this exchange with it
@@ -288,30 +390,46 @@ private:
         throw UnknownApiException(describe(m_reply));
     }
 
-    void settleSuccess(HttpBody body)
-    {
-        m_settled = true;
-        m_promise.addResult(std::move(body));
-        m_promise.finish();
-    }
-
-    void settleFailure(std::exception_ptr error)
-    {
-        m_settled = true;
-        m_promise.setException(error);
-        m_promise.finish();
-    }
-
     QNetworkReply *m_reply;
+    std::shared_ptr<Outcome> m_outcome;
+    QElapsedTimer m_clock;
     std::chrono::milliseconds m_timeout;
     ApiClient::Progress m_progress;
-    QPromise<HttpBody> m_promise;
-    QIODevice *m_sink;
+    std::shared_ptr<QIODevice> m_sink;
+    QObject *m_home;
     QTimer m_deadline;
-    QElapsedTimer m_clock;
     QByteArray m_body;
-    bool m_settled = false;
 };
+
+QNetworkRequest requestFor(const QUrl &uri, const QString &userAgent)
+{
+    QNetworkRequest request(uri);
+    // The account's own text, checked when it was saved; anything else (a line break could
+    // start a header of its own) falls back to ours.
+    const bool ownAgent = !userAgent.isEmpty() && std::all_of(userAgent.cbegin(), userAgent.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7f;
+    });
+    request.setRawHeader(QByteArrayLiteral("User-Agent"), ownAgent ? userAgent.toLatin1() : ApiClient::userAgent());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(ApiClient::kMaxRedirects);
+    // No cookies in either direction and no stored credentials: Xtream credentials travel in the
+    // query and nothing else identifies the user.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    return request;
+}
+
+void open(QNetworkAccessManager &manager, const QNetworkRequest &request, Exchange::Setup setup)
+{
+    QNetworkReply *reply = manager.get(request);
+    // Qt's own buffer stops taking from the socket once this much waits to be read: a fast server
+    // and a busy event loop no longer put a second copy of a big body in memory.
+    reply->setReadBufferSize(ApiClient::kReadBufferBytes);
+    new Exchange(reply, std::move(setup)); // lives as long as the reply
+}
 
 } // namespace
 
@@ -377,12 +495,55 @@ QByteArray HttpBody::toUtf8() const
     return {};
 }
 
+// The thread the client's own manager runs on. Requests are posted to `host` there; the manager is
+// made there on the first one and destroyed there at the end, with every exchange still running.
+class ApiClient::NetworkThread {
+public:
+    NetworkThread()
+    {
+        m_thread.setObjectName(QStringLiteral("Telvora network"));
+        m_host = new QObject;
+        m_host->moveToThread(&m_thread);
+        m_thread.start();
+    }
+
+    ~NetworkThread()
+    {
+        QMetaObject::invokeMethod(
+            m_host,
+            [this] {
+                delete m_manager;
+                m_manager = nullptr;
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+        delete m_host;
+    }
+
+    QObject *host() const { return m_host; }
+    // On the client's thread: progress and the last hold on sinks come back here.
+    QObject *home() { return &m_home; }
+
+    // On the network thread only.
+    QNetworkAccessManager &manager()
+    {
+        if (!m_manager)
+            m_manager = new QNetworkAccessManager(m_host);
+        return *m_manager;
+    }
+
+private:
+    QThread m_thread;
+    QObject *m_host = nullptr;
+    QNetworkAccessManager *m_manager = nullptr;
+    QObject m_home;
+};
+
 ApiClient::ApiClient(QNetworkAccessManager *manager) : m_manager(manager)
 {
-    if (!m_manager) {
-        m_ownedManager = std::make_unique<QNetworkAccessManager>();
-        m_manager = m_ownedManager.get();
-    }
+    if (!m_manager)
+        m_network = std::make_unique<NetworkThread>();
 }
 
 ApiClient::~ApiClient() = default;
@@ -393,38 +554,40 @@ QFuture<HttpBody> ApiClient::getBody(const QUrl &uri, std::chrono::milliseconds 
     return start(uri, timeout, std::move(progress), nullptr, userAgent);
 }
 
-QFuture<void> ApiClient::download(const QUrl &uri, QIODevice &sink, std::chrono::milliseconds timeout,
+QFuture<void> ApiClient::download(const QUrl &uri, std::shared_ptr<QIODevice> sink, std::chrono::milliseconds timeout,
                                   const QString &userAgent) const
 {
-    return start(uri, timeout, {}, &sink, userAgent).then([](const HttpBody &) {});
+    return start(uri, timeout, {}, std::move(sink), userAgent).then([](const HttpBody &) {});
 }
 
 QFuture<HttpBody> ApiClient::start(const QUrl &uri, std::chrono::milliseconds timeout, Progress progress,
-                                   QIODevice *sink, const QString &userAgent) const
+                                   std::shared_ptr<QIODevice> sink, const QString &userAgent) const
 {
-    QNetworkRequest request(uri);
-    // The account's own text, checked when it was saved; anything else (a line break could
-    // start a header of its own) falls back to ours.
-    const bool ownAgent = !userAgent.isEmpty() && std::all_of(userAgent.cbegin(), userAgent.cend(), [](QChar c) {
-        return c.unicode() >= 0x20 && c.unicode() < 0x7f;
-    });
-    request.setRawHeader(QByteArrayLiteral("User-Agent"), ownAgent ? userAgent.toLatin1() : ApiClient::userAgent());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    // No cookies in either direction and no stored credentials: Xtream credentials travel in the
-    // query and nothing else identifies the user.
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-
-    QNetworkReply *reply = m_manager->get(request);
-    // Qt's own buffer stops taking from the socket once this much waits to be read: a fast server
-    // and a busy event loop no longer put a second copy of a big body in memory.
-    reply->setReadBufferSize(kReadBufferBytes);
-    auto *exchange = new Exchange(reply, timeout, std::move(progress), sink);
-    return exchange->future();
+    Exchange::Setup setup;
+    setup.outcome = std::make_shared<Outcome>();
+    setup.clock.start();
+    setup.timeout = timeout;
+    setup.sink = std::move(sink);
+    QFuture<HttpBody> future = setup.outcome->future();
+    const QNetworkRequest request = requestFor(uri, userAgent);
+    if (!m_network) {
+        setup.progress = std::move(progress);
+        open(*m_manager, request, std::move(setup));
+        return future;
+    }
+    if (progress) {
+        auto relay = std::make_shared<ProgressRelay>(std::move(progress), m_network->home());
+        setup.progress = [relay](qint64 received, qint64 total) { relay->report(received, total); };
+    }
+    setup.home = m_network->home();
+    // Not run when the thread is being stopped: the outcome then fails as it goes.
+    QMetaObject::invokeMethod(
+        m_network->host(),
+        [network = m_network.get(), request, setup = std::move(setup)]() mutable {
+            open(network->manager(), request, std::move(setup));
+        },
+        Qt::QueuedConnection);
+    return future;
 }
 
 QFuture<QString> ApiClient::getRaw(const QUrl &uri, std::chrono::milliseconds timeout, const QString &userAgent) const

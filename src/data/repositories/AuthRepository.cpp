@@ -371,6 +371,9 @@ QFuture<std::optional<ActiveSource>> AuthRepository::restoreActiveSource()
         promise->finish();
         return promise->future();
     }
+    // The kept catalogue needs no password: it is read while the keyring answers.
+    if (m_content)
+        m_content->prefetchKept(*active);
     Futures::whenFinished(resolveSource(*active), this, [promise](QFuture<ActiveSource> resolved) {
         try {
             promise->addResult(std::optional<ActiveSource>(resolved.result()));

@@ -57,7 +57,8 @@ public:
     void keepActiveProfile(const std::optional<QString> &id);
     // Newest createdAt first.
     std::vector<Profile> savedProfiles() const;
-    // None when signed out or when the active id names no saved account.
+    // None when signed out or when the active id names no saved account. The account's kept
+    // catalogue starts being read meanwhile (ContentRepository::prefetchKept).
     QFuture<std::optional<ActiveSource>> restoreActiveSource();
     QFuture<ActiveSource> resolveSource(const Profile &profile);
     QFuture<void> signOutActiveProfile();

@@ -11,8 +11,13 @@
 #include <QFile>
 #include <QPointer>
 #include <QPromise>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <set>
@@ -69,14 +74,41 @@ void keepCategory(std::vector<Record> &records, const std::optional<QString> &ca
     }
 }
 
+// A whole list from its kept reply (on a worker). One that no longer reads is deleted, so that it
+// is never tried again; either way the caller hears Missing and fetches it.
+template <typename Record, typename Convert>
+std::vector<Record> readKeptList(const KeptCatalogue &kept, const QString &accountId, const QByteArray &fingerprint,
+                                 KeptCatalogue::List list, Convert convert)
+{
+    const std::optional<KeptCatalogue::Reply> reply = kept.read(accountId, list, fingerprint);
+    if (!reply)
+        throw KeptCatalogue::Missing();
+    try {
+        return convert(reply->body);
+    } catch (...) {
+        QFile::remove(kept.filePath(accountId, list));
+        throw KeptCatalogue::Missing();
+    }
+}
+
+constexpr qsizetype kTrimAfterBytes = 4 * 1024 * 1024;
+
 // Written on a worker of its own, so that compressing a big reply never holds up its list.
 void keepInBackground(std::shared_ptr<const KeptCatalogue> kept, QString accountId, KeptCatalogue::List list,
                       QByteArray fingerprint, HttpBody body)
 {
     const qint64 at = QDateTime::currentSecsSinceEpoch();
     (void)QtConcurrent::run([kept = std::move(kept), accountId = std::move(accountId), list,
-                             fingerprint = std::move(fingerprint), body = std::move(body), at] {
+                             fingerprint = std::move(fingerprint), body = std::move(body), at]() mutable {
         kept->keep(accountId, list, KeptCatalogue::Reply{body, fingerprint, at});
+        const bool big = body.bytes.size() >= kTrimAfterBytes;
+        body = HttpBody();
+#ifdef __GLIBC__
+        // The reply was collected on the network thread: its allocator arena keeps what the body
+        // freed unless told to hand it back.
+        if (big)
+            malloc_trim(0);
+#endif
     });
 }
 
@@ -167,7 +199,57 @@ std::optional<qint64> ContentRepository::keptFetchedAt(const ActiveSource &sourc
 
 void ContentRepository::removeKeptCatalogue(const QString &accountId)
 {
+    if (accountId == m_prefetchedAccount)
+        m_prefetched.clear();
     m_kept->remove(accountId);
+}
+
+void ContentRepository::prefetchKept(const Profile &profile)
+{
+    const ActiveSource source{profile, std::nullopt};
+    if (!source.isXtream())
+        return;
+    ++m_prefetchRound;
+    m_prefetched.clear();
+    m_prefetchedAccount = profile.id;
+    m_prefetchedFingerprint = sourceFingerprint(source);
+    using List = KeptCatalogue::List;
+    const auto ahead = [&](List list, auto convert) {
+        using Records = decltype(convert(HttpBody()));
+        if (!m_kept->fetchedAt(m_prefetchedAccount, list, m_prefetchedFingerprint))
+            return;
+        m_prefetched.insert(int(list), std::any(QtConcurrent::run(
+                                           [kept = m_kept, accountId = m_prefetchedAccount,
+                                            fingerprint = m_prefetchedFingerprint, list, convert]() -> Records {
+                                               return readKeptList<typename Records::value_type>(
+                                                   *kept, accountId, fingerprint, list, convert);
+                                           })));
+    };
+    ahead(List::LiveStreams, [](const HttpBody &body) { return XtreamLists::liveStreams(body); });
+    ahead(List::VodStreams, [](const HttpBody &body) { return XtreamLists::vodStreams(body); });
+    ahead(List::Series, [](const HttpBody &body) { return XtreamLists::series(body); });
+    // A start that never asks for them (the password could not be read, say) lets them go.
+    QTimer::singleShot(kPrefetchHoldMs, this, [this, round = m_prefetchRound] {
+        if (round == m_prefetchRound)
+            m_prefetched.clear();
+    });
+}
+
+template <typename Record>
+std::optional<QFuture<std::vector<Record>>> ContentRepository::takePrefetched(const QString &accountId,
+                                                                             const QByteArray &fingerprint,
+                                                                             KeptCatalogue::List list)
+{
+    if (m_prefetched.isEmpty() || accountId != m_prefetchedAccount || fingerprint != m_prefetchedFingerprint)
+        return std::nullopt;
+    const auto it = m_prefetched.find(int(list));
+    if (it == m_prefetched.end())
+        return std::nullopt;
+    std::optional<QFuture<std::vector<Record>>> taken;
+    if (const auto *future = std::any_cast<QFuture<std::vector<Record>>>(&*it))
+        taken = *future;
+    m_prefetched.erase(it);
+    return taken;
 }
 
 QFuture<ContentRepository::Playlist> ContentRepository::fetchPlaylist(const QString &url, const QString &keepFor,
@@ -314,17 +396,17 @@ QFuture<std::vector<Record>> ContentRepository::xtreamList(const ActiveSource &s
     const QByteArray fingerprint = sourceFingerprint(source);
     if (origin == Origin::Kept) {
         // Kept are whole lists only: one category is picked out of its whole list.
+        if (std::optional<QFuture<std::vector<Record>>> ahead = takePrefetched<Record>(accountId, fingerprint, list)) {
+            if (!categoryId)
+                return *ahead;
+            return ahead->then(QtFuture::Launch::Async, [categoryId](QFuture<std::vector<Record>> whole) {
+                std::vector<Record> records = Futures::takeResult(whole);
+                keepCategory(records, categoryId);
+                return records;
+            });
+        }
         return QtConcurrent::run([kept = m_kept, accountId, fingerprint, list, categoryId, convert] {
-            const std::optional<KeptCatalogue::Reply> reply = kept->read(accountId, list, fingerprint);
-            if (!reply)
-                throw KeptCatalogue::Missing();
-            std::vector<Record> records;
-            try {
-                records = convert(reply->body);
-            } catch (...) {
-                QFile::remove(kept->filePath(accountId, list)); // it no longer reads: never again
-                throw KeptCatalogue::Missing();
-            }
+            std::vector<Record> records = readKeptList<Record>(*kept, accountId, fingerprint, list, convert);
             keepCategory(records, categoryId);
             return records;
         });

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QString>
 
+#include <any>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -77,6 +78,13 @@ public:
     std::optional<qint64> keptFetchedAt(const ActiveSource &source) const;
     // Deletes what is kept of the account (it is being removed).
     void removeKeptCatalogue(const QString &accountId);
+    // Starts reading an Xtream Codes account's kept channels, movies and series on workers ahead
+    // of the kept reads that will ask for them: for the saved account restored at start, while
+    // its password is still on its way and the window loads (kept files need no password). The
+    // next kept read of each whole list takes its result; one no read took is let go after
+    // kPrefetchHoldMs, or when another account's lists are prefetched.
+    void prefetchKept(const Profile &profile);
+    static constexpr int kPrefetchHoldMs = 60000;
     const KeptCatalogue &keptCatalogue() const { return *m_kept; }
     // Which settings a kept reply belongs to: server and user name, or the playlist's address
     // without its password. Never the password itself.
@@ -128,6 +136,10 @@ private:
                                             const std::optional<QString> &categoryId, KeptCatalogue::List list,
                                             Origin origin, Convert convert);
 
+    template <typename Record>
+    std::optional<QFuture<std::vector<Record>>> takePrefetched(const QString &accountId, const QByteArray &fingerprint,
+                                                               KeptCatalogue::List list);
+
     XtreamService &m_xtream;
     M3uService &m_m3u;
     QHash<QString, Playlist> m_playlists;
@@ -135,5 +147,10 @@ private:
     QHash<QString, Checked> m_checked;
     QHash<QString, std::shared_ptr<Flight>> m_keptReads;
     std::shared_ptr<const KeptCatalogue> m_kept;
+    // Kept lists being read ahead for one account: a QFuture<std::vector<Record>> per list.
+    QString m_prefetchedAccount;
+    QByteArray m_prefetchedFingerprint;
+    QHash<int, std::any> m_prefetched;
+    quint64 m_prefetchRound = 0;
     int m_downloadsRunning = 0;
 };

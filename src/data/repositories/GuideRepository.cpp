@@ -375,7 +375,7 @@ void GuideRepository::download(std::shared_ptr<Job> job)
             return;
         }
         const QFuture<void> downloaded =
-            m_api.download(job->url, *file, kDownloadTimeout, job->source.profile.userAgent.value_or(QString()));
+            m_api.download(job->url, file, kDownloadTimeout, job->source.profile.userAgent.value_or(QString()));
         Futures::whenFinished(downloaded, this, [this, job, file, channels = std::move(channels)](QFuture<void> d) mutable {
             try {
                 d.waitForFinished();

@@ -158,6 +158,8 @@ private:
     QString m_user;
     QString m_password;
     ApiClient m_api;
+    // Plain requests of the test's own (the client's manager lives on its network thread).
+    QNetworkAccessManager m_network;
     XtreamService m_xtream{&m_api};
     M3uService m_m3u{&m_api};
     QJsonObject m_counts;
@@ -226,7 +228,7 @@ QNetworkReply *TestDemoServer::get(const QUrl &url, const QByteArray &range)
     QNetworkRequest request(url);
     if (!range.isEmpty())
         request.setRawHeader("Range", range);
-    return m_api.networkAccessManager()->get(request);
+    return m_network.get(request);
 }
 
 void TestDemoServer::authenticate_data()

@@ -7,12 +7,16 @@
 #include "support/LocalHttpServer.h"
 #include "support/TestFutures.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QSet>
+#include <QThread>
 #include <QSslConfiguration>
 #include <QTcpServer>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -35,6 +39,24 @@ void verifyNoAddress(const QString &message, const LocalHttpServer &server)
     QVERIFY2(!message.contains(QStringLiteral("127.0.0.1")), qPrintable(message));
     QVERIFY2(!message.contains(QString::number(server.port())), qPrintable(message));
     QVERIFY2(!message.contains(QStringLiteral("://")), qPrintable(message));
+}
+
+// A sink that remembers what it was given and on which thread it was destroyed.
+class RecordingSink : public QBuffer {
+public:
+    explicit RecordingSink(std::shared_ptr<QThread *> destroyedOn) : m_destroyedOn(std::move(destroyedOn)) {}
+    ~RecordingSink() override { *m_destroyedOn = QThread::currentThread(); }
+
+private:
+    std::shared_ptr<QThread *> m_destroyedOn;
+};
+
+QByteArray bodyOf(qsizetype size)
+{
+    QByteArray body(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        body[i] = char('a' + i % 26);
+    return body;
 }
 
 } // namespace
@@ -64,6 +86,11 @@ private slots:
     void lateAnswerIsDropped();
     void onlyOurUserAgentAndNoCookies();
     void sharesTheGivenManager();
+    void aBusyCallerDoesNotHoldUpTheBody();
+    void progressReachesTheCallersThread();
+    void downloadHoldsItsSinkToTheEnd();
+    void exchangesInFlightFailWhenTheClientGoes_data();
+    void exchangesInFlightFailWhenTheClientGoes();
 
 private:
     std::unique_ptr<LocalHttpServer> m_server;
@@ -240,20 +267,33 @@ void TestApiClient::fiveRedirectsAreFollowedASixthFails()
         return Response::redirect("/hop/" + QByteArray::number(n - 1) + "?" + request.query());
     });
 
+    // Paths asked for, each once however often the transport had to send it again (Qt resends a
+    // GET on a fresh connection when the one it used closes before the answer is read).
+    const auto pathsAskedFrom = [this](qsizetype first) {
+        QSet<QByteArray> paths;
+        const auto requests = m_server->requests();
+        for (qsizetype i = first; i < requests.size(); ++i)
+            paths.insert(requests[i].path());
+        return paths;
+    };
+    const QSet<QByteArray> fiveHops{"/hop/5", "/hop/4", "/hop/3", "/hop/2", "/hop/1", "/hop/0"};
+
     const auto five = m_api->getRaw(m_server->url("/hop/5" + kSecretQuery));
     TELVORA_AWAIT(five);
     QCOMPARE(failureOfFuture(five).kind, QStringLiteral("none"));
     QCOMPARE(five.result(), QStringLiteral("arrived"));
-    QCOMPARE(m_server->requests().size(), 6);
+    QCOMPARE(pathsAskedFrom(0), fiveHops);
 
+    const qsizetype before = m_server->requests().size();
     const auto six = m_api->getRaw(m_server->url("/hop/6" + kSecretQuery));
     TELVORA_AWAIT(six);
     const FailureInfo failure = failureOfFuture(six);
     QCOMPARE(failure.kind, QStringLiteral("UnknownApiException"));
     QVERIFY(!failure.message.isEmpty());
     verifyNoAddress(failure.message, *m_server);
-    // The sixth redirect was never followed.
-    QCOMPARE(m_server->requests().size(), 6 + 6);
+    // The sixth redirect (to /hop/0) was never followed.
+    const QSet<QByteArray> sixHops{"/hop/6", "/hop/5", "/hop/4", "/hop/3", "/hop/2", "/hop/1"};
+    QCOMPARE(pathsAskedFrom(before), sixHops);
 }
 
 void TestApiClient::socketFailures_data()
@@ -380,7 +420,11 @@ void TestApiClient::onlyOurUserAgentAndNoCookies()
         QCOMPARE(failureOfFuture(future).kind, QStringLiteral("none"));
     }
     const auto requests = m_server->requests();
-    QCOMPARE(requests.size(), 2);
+    // Each path once, however often the transport had to send it again.
+    QSet<QByteArray> paths;
+    for (const auto &request : requests)
+        paths.insert(request.path());
+    QCOMPARE(paths, QSet<QByteArray>({"/first", "/second"}));
     for (const auto &request : requests) {
         QCOMPARE(request.method, QByteArray("GET"));
         QCOMPARE(request.headerCount("User-Agent"), 1);
@@ -389,7 +433,7 @@ void TestApiClient::onlyOurUserAgentAndNoCookies()
         QCOMPARE(request.headerCount("Authorization"), 0);
         QCOMPARE(request.headerCount("Content-Length"), 0);
     }
-    QCOMPARE(requests[1].query(), kSecretQuery.mid(1));
+    QCOMPARE(requests.constLast().query(), kSecretQuery.mid(1));
 }
 
 void TestApiClient::sharesTheGivenManager()
@@ -401,6 +445,150 @@ void TestApiClient::sharesTheGivenManager()
     const auto future = api.getRaw(m_server->url("/ok"));
     TELVORA_AWAIT(future);
     QCOMPARE(future.result(), QStringLiteral("[]"));
+}
+
+void TestApiClient::aBusyCallerDoesNotHoldUpTheBody()
+{
+    // A body of many network reads, asked for by a thread that then does nothing but wait: the
+    // body is read and collected on the client's network thread, not on the caller's.
+    const QByteArray body = bodyOf(6 * 1024 * 1024);
+    m_server->route("/big", Response::withBody(body, "application/octet-stream"));
+    const QUrl url = m_server->url("/big");
+    std::atomic<bool> finished = false;
+    QByteArray received;
+    FailureInfo failure;
+    std::unique_ptr<QThread> caller(QThread::create([&] {
+        ApiClient api;
+        QFuture<HttpBody> future = api.getBody(url);
+        QDeadlineTimer deadline(15000);
+        while (!future.isFinished() && !deadline.hasExpired())
+            QThread::msleep(5); // no event loop runs here
+        failure = future.isFinished() ? failureOfFuture(future) : FailureInfo{QStringLiteral("unfinished"), QString()};
+        if (failure.kind == u"none")
+            received = future.result().bytes;
+        finished = true;
+    }));
+    caller->start();
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 30000); // the server answers from this thread's loop
+    QVERIFY(caller->wait(5000));
+    QCOMPARE(failure.kind, QStringLiteral("none"));
+    QCOMPARE(received.size(), body.size());
+    QVERIFY(received == body);
+}
+
+void TestApiClient::progressReachesTheCallersThread()
+{
+    const QByteArray body = bodyOf(3 * 1024 * 1024);
+    m_server->route("/big", Response::withBody(body, "application/octet-stream"));
+    QThread *const here = QThread::currentThread();
+    bool everyReportHere = true;
+    qint64 last = 0;
+    qint64 lastTotal = 0;
+    bool neverBack = true;
+    const auto future = m_api->getBody(m_server->url("/big"), ApiClient::kDefaultTimeout, [&](qint64 received, qint64 total) {
+        everyReportHere = everyReportHere && QThread::currentThread() == here;
+        neverBack = neverBack && received >= last;
+        last = received;
+        lastTotal = total;
+    });
+    TELVORA_AWAIT(future);
+    QCOMPARE(failureOfFuture(future).kind, QStringLiteral("none"));
+    // The last report may still be on its way here when the future finishes.
+    QTRY_COMPARE(last, qint64(body.size()));
+    QVERIFY(everyReportHere);
+    QVERIFY(neverBack);
+    QCOMPARE(lastTotal, qint64(body.size()));
+}
+
+void TestApiClient::downloadHoldsItsSinkToTheEnd()
+{
+    const QByteArray body = bodyOf(2 * 1024 * 1024);
+    m_server->route("/guide.xml", Response::withBody(body, "application/xml"));
+    auto destroyedOn = std::make_shared<QThread *>(nullptr);
+    auto sink = std::make_shared<RecordingSink>(destroyedOn);
+    QVERIFY(sink->open(QIODevice::ReadWrite));
+    const QByteArray *written = &sink->buffer();
+    const QFuture<void> future = m_api->download(m_server->url("/guide.xml"), sink);
+    std::weak_ptr<RecordingSink> watch = sink;
+    // The caller keeps its own hold until the future is done, and reads what was written then.
+    TELVORA_AWAIT(future);
+    QCOMPARE(failureOfFuture(future).kind, QStringLiteral("none"));
+    QCOMPARE(written->size(), body.size());
+    QVERIFY(*written == body);
+    sink.reset();
+    // The exchange's hold goes back to this thread: the device is destroyed here, not on the
+    // network thread.
+    QTRY_VERIFY(watch.expired());
+    QCOMPARE(*destroyedOn, QThread::currentThread());
+
+    // A caller that lets go at once: the exchange still has somewhere to write.
+    auto early = std::make_shared<RecordingSink>(destroyedOn);
+    QVERIFY(early->open(QIODevice::ReadWrite));
+    std::weak_ptr<RecordingSink> earlyWatch = early;
+    const QFuture<void> dropped = m_api->download(m_server->url("/guide.xml"), std::move(early));
+    TELVORA_AWAIT(dropped);
+    QCOMPARE(failureOfFuture(dropped).kind, QStringLiteral("none"));
+    QTRY_VERIFY(earlyWatch.expired());
+    QCOMPARE(*destroyedOn, QThread::currentThread());
+}
+
+void TestApiClient::exchangesInFlightFailWhenTheClientGoes_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<bool>("ownManager");
+    for (const bool own : {true, false}) {
+        const char *suffix = own ? " (own manager)" : " (given manager)";
+        QTest::newRow(qPrintable(QStringLiteral("body") + QLatin1String(suffix))) << "body" << own;
+        QTest::newRow(qPrintable(QStringLiteral("json with a failure handler") + QLatin1String(suffix))) << "json" << own;
+        QTest::newRow(qPrintable(QStringLiteral("download") + QLatin1String(suffix))) << "download" << own;
+    }
+}
+
+void TestApiClient::exchangesInFlightFailWhenTheClientGoes()
+{
+    // Shutting down with requests still out (a channel's short guide, say): each one fails with
+    // the cancellation's sentence, and a failure handler down its chain runs as for any failure.
+    QFETCH(QString, call);
+    QFETCH(bool, ownManager);
+    m_server->route("/silent", Response::neverAnswer());
+    const QUrl url = m_server->url("/silent" + kSecretQuery);
+    auto manager = ownManager ? nullptr : std::make_unique<QNetworkAccessManager>();
+    auto api = std::make_unique<ApiClient>(manager.get());
+    QFuture<int> handled;
+    QFuture<HttpBody> body;
+    QFuture<void> download;
+    if (call == u"body") {
+        body = api->getBody(url);
+    } else if (call == u"json") {
+        handled = api->getJson(url)
+                      .then([](const SafeParse::Document &) { return 1; })
+                      .onFailed([](const AppException &error) {
+                          return error.message() == QLatin1String("The request was cancelled.") ? 2 : 3;
+                      });
+    } else {
+        auto sink = std::make_shared<QBuffer>();
+        QVERIFY(sink->open(QIODevice::ReadWrite));
+        download = api->download(url, sink);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, 5000);
+    api.reset();
+    manager.reset(); // a given manager goes after the client, with the exchanges it still runs
+
+    FailureInfo failure;
+    if (call == u"body") {
+        TELVORA_AWAIT(body);
+        failure = failureOfFuture(body);
+    } else if (call == u"json") {
+        TELVORA_AWAIT(handled);
+        QCOMPARE(failureOfFuture(handled).kind, QStringLiteral("none"));
+        QCOMPARE(handled.result(), 2);
+        return;
+    } else {
+        TELVORA_AWAIT(download);
+        failure = failureOfFuture(download);
+    }
+    QCOMPARE(failure.kind, QStringLiteral("UnknownApiException"));
+    QCOMPARE(failure.message, QStringLiteral("The request was cancelled."));
 }
 
 QTEST_GUILESS_MAIN(TestApiClient)

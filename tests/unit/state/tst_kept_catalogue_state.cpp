@@ -147,6 +147,33 @@ private Q_SLOTS:
         QVERIFY(f->container->catalogueRefresh().notice().isEmpty());
     }
 
+    void listsReadAheadAreTakenOnce()
+    {
+        // The lists read ahead at a start (while the password is on its way) serve the next kept
+        // read of each, whole or one category of it, and only that one.
+        QVERIFY(signInAndKeep());
+        const ActiveSource source = *f->container->activeSource().current();
+        ContentRepository &content = f->container->contentRepository();
+        using Origin = ContentRepository::Origin;
+        content.prefetchKept(source.profile);
+        const auto one = outcome(content.getVodItems(source, QStringLiteral("8"), Origin::Kept));
+        QVERIFY(one);
+        QCOMPARE(namesOf(*one), QStringList({"Manhattan"}));
+        content.prefetchKept(source.profile);
+        const auto whole = outcome(content.getVodItems(source, std::nullopt, Origin::Kept));
+        QVERIFY(whole);
+        QCOMPARE(namesOf(*whole), QStringList({"Batman Begins", "Manhattan"}));
+
+        // The copy on disk changes: the next kept read reads it, not a list read ahead earlier.
+        auto reply = kept().read(accountId(), List::VodStreams, fingerprint());
+        QVERIFY(reply);
+        reply->body.bytes = R"([{"stream_id":"12","name":"Heat","category_id":"7"}])";
+        QVERIFY(kept().keep(accountId(), List::VodStreams, *reply));
+        const auto again = outcome(content.getVodItems(source, std::nullopt, Origin::Kept));
+        QVERIFY(again);
+        QCOMPARE(namesOf(*again), QStringList({"Heat"}));
+    }
+
     void oldCopyIsReplacedInPlace()
     {
         QVERIFY(signInAndKeep());
