@@ -349,12 +349,24 @@ QFuture<GuideRepository::Guide> GuideRepository::getOneGuide(const ActiveSource 
     return result;
 }
 
+qint64 GuideRepository::keepPastSecondsFor(const std::vector<LiveChannel> &channels)
+{
+    qint64 longest = 0;
+    for (const LiveChannel &channel : channels) {
+        if (channel.archive.exists())
+            longest = std::max<qint64>(longest, channel.archive.days);
+    }
+    return std::clamp<qint64>(longest * 86400, kKeepPastSeconds, kKeepArchivePastSeconds);
+}
+
 void GuideRepository::download(std::shared_ptr<Job> job)
 {
     Futures::whenFinished(m_content.getLiveChannels(job->source), this, [this, job](QFuture<std::vector<LiveChannel>> done) {
         std::vector<GuideChannel> channels;
+        qint64 keepPast = kKeepPastSeconds;
         try {
             const std::vector<LiveChannel> live = Futures::takeResult(done);
+            keepPast = keepPastSecondsFor(live);
             channels.reserve(live.size());
             for (const LiveChannel &channel : live)
                 channels.push_back(
@@ -376,7 +388,7 @@ void GuideRepository::download(std::shared_ptr<Job> job)
         }
         const QFuture<void> downloaded =
             m_api.download(job->url, file, kDownloadTimeout, job->source.profile.userAgent.value_or(QString()));
-        Futures::whenFinished(downloaded, this, [this, job, file, channels = std::move(channels)](QFuture<void> d) mutable {
+        Futures::whenFinished(downloaded, this, [this, job, file, keepPast, channels = std::move(channels)](QFuture<void> d) mutable {
             try {
                 d.waitForFinished();
             } catch (...) {
@@ -388,11 +400,11 @@ void GuideRepository::download(std::shared_ptr<Job> job)
             const QByteArray fingerprint = job->fingerprint;
             const QString cachePath = job->cachePath;
             const bool hadProgrammes = job->kept && !job->kept->guide->isEmpty();
-            const QFuture<Guide> read = QtConcurrent::run([file, channels = std::move(channels), matching, at,
+            const QFuture<Guide> read = QtConcurrent::run([file, channels = std::move(channels), matching, at, keepPast,
                                                             fingerprint, cachePath, hadProgrammes]() -> Guide {
                 file->seek(0);
                 XmltvReadResult result =
-                    readXmltvGuide(*file, channels, matching, at - kKeepPastSeconds, at + kKeepAheadSeconds);
+                    readXmltvGuide(*file, channels, matching, at - keepPast, at + kKeepAheadSeconds);
                 file->remove(); // now, not whenever the last holder lets go
                 if (!result.complete)
                     qCWarning(lcGuide) << "guide read only in part:" << result.problem;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/ActiveSource.h"
+#include "data/models/LiveChannel.h"
 #include "data/models/ProgrammeGuide.h"
 
 #include <QFuture>
@@ -36,6 +37,10 @@ public:
 
     static constexpr qint64 kMaxAgeSeconds = 12 * 3600;
     static constexpr qint64 kKeepPastSeconds = 12 * 3600;
+    // Past programmes an archive can still play are kept as far back as the longest archive
+    // among the account's channels reaches, a week at most.
+    static constexpr qint64 kKeepArchivePastSeconds = 7 * 24 * 3600;
+    static qint64 keepPastSecondsFor(const std::vector<LiveChannel> &channels);
     static constexpr qint64 kKeepAheadSeconds = 7 * 24 * 3600;
     // A whole guide can be large and panels are slow to build it.
     static constexpr std::chrono::milliseconds kDownloadTimeout{std::chrono::minutes(5)};

@@ -162,6 +162,8 @@ private Q_SLOTS:
     void downloadsAndReadsTheAccountsGuide_data();
     void downloadsAndReadsTheAccountsGuide();
     void playlistGuideShiftMovesTheChannelsTimes();
+    void archivesKeepTheirPastProgrammes_data();
+    void archivesKeepTheirPastProgrammes();
     void playlistHeaderNamesMoreGuides();
     void guideUrls_data();
     void guideUrls();
@@ -319,6 +321,40 @@ void TestGuideRepository::playlistGuideShiftMovesTheChannelsTimes()
     // What is on air follows the moved times.
     QCOMPARE((*guide)->onAirAt(QStringLiteral("m3u_1"), kNow)->title, QStringLiteral("Weather"));
     QCOMPARE((*guide)->onAirAt(QStringLiteral("m3u_3"), kNow)->title, QStringLiteral("Headlines 1"));
+}
+
+void TestGuideRepository::archivesKeepTheirPastProgrammes_data()
+{
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<QStringList>("titles");
+
+    const QStringList recent{"Headlines 1", "Weather"};
+    const QStringList withOld{"Old", "Headlines 1", "Weather"};
+    QTest::newRow("no archive: 12 hours") << QByteArray() << recent;
+    QTest::newRow("3-day archive") << QByteArray(R"(,"tv_archive":1,"tv_archive_duration":3)") << withOld;
+    QTest::newRow("1-day archive") << QByteArray(R"(,"tv_archive":"1","tv_archive_duration":"1")") << recent;
+    QTest::newRow("days without an archive") << QByteArray(R"(,"tv_archive":0,"tv_archive_duration":3)") << recent;
+}
+
+// The programme two days ago is kept when an archive of the account reaches it (on any of its
+// channels: the guide is read once for all of them).
+void TestGuideRepository::archivesKeepTheirPastProgrammes()
+{
+    QFETCH(QByteArray, archive);
+    QFETCH(QStringList, titles);
+    Fixture f;
+    f.server.route("/player_api.php", Response::json(R"([{"stream_id":7,"name":"News","category_id":"1",)"
+                                                     R"("epg_channel_id":"news.uk"},)"
+                                                     R"({"stream_id":8,"name":"Other","category_id":"1")"
+                                                     + archive + "}]"));
+    const auto guide = f.get(f.panel());
+    QVERIFY(guide);
+    QCOMPARE(titlesOf(**guide, QStringLiteral("7")), titles);
+
+    // A long archive is kept for a week at most.
+    std::vector<LiveChannel> channels(1);
+    channels[0].archive = CatchupArchive{CatchupMode::Xtream, 30, QString(), 0};
+    QCOMPARE(GuideRepository::keepPastSecondsFor(channels), GuideRepository::kKeepArchivePastSeconds);
 }
 
 void TestGuideRepository::everyRequestCarriesTheAccountsUserAgent_data()
