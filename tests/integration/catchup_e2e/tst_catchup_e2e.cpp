@@ -4,14 +4,20 @@
 // live. With the panel's path form failing, the query form plays instead and is remembered.
 #include "app/AppContainer.h"
 #include "core/router/Router.h"
+#include "data/repositories/ContentRepository.h"
 #include "state/local/ActiveSourceNotifier.h"
 #include "state/local/PlayerSettingsNotifier.h"
+#include "state/player/CatchupRequest.h"
+#include "state/player/PlayerLauncher.h"
 #include "support/ArchiveStamp.h"
 #include "support/DemoServerProcess.h"
 #include "support/RealAppWindow.h"
 #include "support/TestFutures.h"
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -72,15 +78,19 @@ private:
         return model->index(m_guide->property("focusRow").toInt(), 0).data(role).toInt();
     }
 
-    bool setDemoFault(const QString &query)
+    // The demo server's answer at `path`; empty when it fails.
+    QByteArray demoGet(const QString &path)
     {
         QNetworkAccessManager network;
-        QNetworkReply *reply = network.get(QNetworkRequest(QUrl(m_demo.url() + QStringLiteral("/demo/faults?") + query)));
+        QNetworkReply *reply = network.get(QNetworkRequest(QUrl(m_demo.url() + path)));
         QSignalSpy done(reply, &QNetworkReply::finished);
         const bool ok = done.wait(10000) && reply->error() == QNetworkReply::NoError;
+        const QByteArray body = ok ? reply->readAll() : QByteArray();
         reply->deleteLater();
-        return ok;
+        return body;
     }
+
+    bool setDemoFault(const QString &query) { return !demoGet(QStringLiteral("/demo/faults?") + query).isEmpty(); }
 
     // Left until the focused programme ended before now; its fields.
     QVariantMap walkLeftToAnEndedProgramme(qint64 before)
@@ -243,6 +253,67 @@ private Q_SLOTS:
         QVERIFY(xkey("Escape"));
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/live"), 10000);
         QCOMPARE(m_app.settledFocusProblem(), QString());
+    }
+
+    // A playlist account on the plain playlist file, whose archive channels take every catchup
+    // mode in turn: the first channel of each mode plays a programme of two hours ago, and the
+    // picture says it is that moment.
+    void everyPlaylistModePlaysItsArchive()
+    {
+        Router &router = m_app.container().router();
+        ActiveSourceNotifier &active = m_app.container().activeSource();
+        QVERIFY(awaitFinished(active.loginM3u(std::nullopt, m_demo.url() + QStringLiteral("/playlist/demo.m3u"),
+                                              QStringLiteral("Demo playlist"))));
+        QVERIFY2(active.current() && active.current()->isM3u(), qPrintable(active.error()));
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 120000);
+        const ActiveSource source = *active.current();
+        const auto channels = outcome(m_app.container().contentRepository().getLiveChannels(source));
+        QVERIFY(channels && !channels->empty());
+
+        const QJsonArray archived = QJsonDocument::fromJson(demoGet(QStringLiteral("/demo/info")))
+                                        .object()[QLatin1String("archive")].toObject()[QLatin1String("playlist")]
+                                        .toArray();
+        QSet<QString> modesSeen;
+        for (const QJsonValue &entry : archived) {
+            const QString mode = entry[QLatin1String("mode")].toString();
+            if (modesSeen.contains(mode))
+                continue;
+            modesSeen.insert(mode);
+            const QString entryId = entry[QLatin1String("entry_id")].toString();
+            const auto channel = std::find_if(channels->begin(), channels->end(),
+                                              [&](const LiveChannel &c) { return c.streamId == entryId; });
+            QVERIFY2(channel != channels->end(), qPrintable(entryId));
+            QVERIFY2(channel->archive.exists(), qPrintable(mode));
+
+            const qint64 now = QDateTime::currentSecsSinceEpoch();
+            const qint64 start = (now - 7200) / 60 * 60;
+            const auto request =
+                catchupRequest(source, *channel, nullptr, start, start + 1800, QStringLiteral("Earlier"), now);
+            QVERIFY2(request, qPrintable(mode));
+            // The router is rebuilt once more after a sign-in settles, which can land back on Home.
+            QQuickItem *screen = nullptr;
+            const auto playerShown = [&] {
+                if (!router.path().startsWith(QLatin1String("/player/")))
+                    openPlayer(router, *request);
+                return (screen = m_app.currentPage(QStringLiteral("playerScreen"))) != nullptr;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(playerShown(), 30000);
+            QObject *session = playingCatchup();
+            QVERIFY2(session && session->property("isCatchup").toBool(), qPrintable(mode));
+            QVERIFY2(!session->property("hasError").toBool(),
+                     qPrintable(mode + QLatin1String(": ") + session->property("errorMessage").toString()));
+            if (mode == QLatin1String("xc")) {
+                // A playlist names no panel zone: the moment is asked for in UTC, and the demo
+                // panel (in Berlin) reads it in its own; that it plays the archive is what is sure.
+                QTRY_VERIFY2_WITH_TIMEOUT(pictureStart().has_value(), qPrintable(mode), 15000);
+            } else {
+                QTRY_COMPARE_WITH_TIMEOUT(pictureStart(), std::optional<qint64>(start), 15000);
+            }
+            QVERIFY(xkey("Escape"));
+            QTRY_VERIFY_WITH_TIMEOUT(!router.path().startsWith(QLatin1String("/player/")), 10000);
+        }
+        // default, append, shift, timeshift only, flussonic, flussonic-hls, flussonic-ts, fs, xc
+        QCOMPARE(modesSeen.size(), 9);
     }
 };
 
