@@ -75,6 +75,19 @@ inline std::string_view trimmed(std::string_view text) noexcept
     return std::string_view(begin, size_t(end - begin));
 }
 
+// Whether `text` is `lower` (lower-case ASCII) in any case: attribute and header names.
+inline bool equalsIgnoringCase(std::string_view text, std::string_view lower) noexcept
+{
+    if (text.size() != lower.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = (text[i] >= 'A' && text[i] <= 'Z') ? char(text[i] - 'A' + 'a') : text[i];
+        if (c != lower[i])
+            return false;
+    }
+    return true;
+}
+
 // A whole integer: trimmed, an optional sign, then decimal digits or "0x" and hex digits.
 std::optional<qint64> parseInteger(std::string_view text) noexcept;
 // A whole real number: trimmed, an optional sign, digits with an optional fraction and exponent

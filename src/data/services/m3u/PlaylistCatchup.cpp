@@ -10,19 +10,8 @@ namespace PlaylistCatchup {
 
 namespace {
 
+using SafeParse::Text::equalsIgnoringCase;
 using SafeParse::Text::trimmed;
-
-bool equalsIgnoringCase(std::string_view a, std::string_view lower)
-{
-    if (a.size() != lower.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const char c = (a[i] >= 'A' && a[i] <= 'Z') ? char(a[i] - 'A' + 'a') : a[i];
-        if (c != lower[i])
-            return false;
-    }
-    return true;
-}
 
 // Days of archive: a whole number, 0 included (an entry can say it has none); no provider keeps
 // ten years, so a larger figure is a typo rather than a promise.

@@ -13,19 +13,8 @@ namespace PlaylistHeaders {
 
 namespace {
 
+using SafeParse::Text::equalsIgnoringCase;
 using SafeParse::Text::trimmed;
-
-bool equalsIgnoringCase(std::string_view a, std::string_view lower)
-{
-    if (a.size() != lower.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const char c = (a[i] >= 'A' && a[i] <= 'Z') ? char(a[i] - 'A' + 'a') : a[i];
-        if (c != lower[i])
-            return false;
-    }
-    return true;
-}
 
 // A header name of the four carried ("User-Agent", ...), any case.
 std::optional<StreamHeaders::Field> headerField(std::string_view name)
