@@ -11,6 +11,7 @@
 #include "state/player/PlayerLauncher.h"
 #include "support/ArchiveStamp.h"
 #include "support/DemoServerProcess.h"
+#include "support/KeyboardKeys.h"
 #include "support/RealAppWindow.h"
 #include "support/TestFutures.h"
 
@@ -20,7 +21,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QJSValue>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -39,16 +39,6 @@ private:
     RealAppWindow m_app;
     QQuickWindow *m_window = nullptr;
     QQuickItem *m_guide = nullptr;
-
-    // A key pressed on the X server, as a keyboard would (xdotool through XTEST).
-    static bool xkey(const char *key)
-    {
-        QProcess xdotool;
-        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)});
-        const bool ok = xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
-        QTest::qWait(150);
-        return ok;
-    }
 
     // The start drawn into the video picture, the picture fitted into the window at 16:9.
     std::optional<qint64> pictureStart() const
@@ -99,7 +89,7 @@ private:
             const QVariantMap p = focusedProgramme();
             if (!p.value(QStringLiteral("placeholder")).toBool() && p.value(QStringLiteral("stop")).toLongLong() <= before)
                 return p;
-            if (!xkey("Left"))
+            if (!pressKey("Left"))
                 break;
         }
         return {};
@@ -164,10 +154,10 @@ private Q_SLOTS:
         auto *guideButton = screen->property("guideButton").value<QQuickItem *>();
         QVERIFY(guideButton);
         for (int i = 0; i < 4 && !guideButton->hasActiveFocus(); ++i)
-            QVERIFY(xkey("Up"));
+            QVERIFY(pressKey("Up"));
         QTRY_VERIFY_WITH_TIMEOUT(guideButton->hasActiveFocus(), 5000);
         QCOMPARE(m_app.settledFocusProblem(), QString());
-        QVERIFY(xkey("Return"));
+        QVERIFY(pressKey("Return"));
         QTRY_VERIFY_WITH_TIMEOUT((m_guide = screen->property("guideView").value<QQuickItem *>()) && m_guide->hasActiveFocus(),
                                  10000);
         // Down to the first channel with an archive and a guide (not every demo channel has both).
@@ -177,14 +167,14 @@ private Q_SLOTS:
         };
         QTest::qWaitFor(onArchiveRow, 20000); // the guide may still be arriving
         for (int i = 0; i < 12 && !QTest::qWaitFor(onArchiveRow, 3000); ++i)
-            QVERIFY(xkey("Down"));
+            QVERIFY(pressKey("Down"));
         QVERIFY2(onArchiveRow(), "no channel with an archive and a guide in the first rows");
 
         const QVariantMap programme = walkLeftToAnEndedProgramme(QDateTime::currentSecsSinceEpoch());
         QVERIFY2(!programme.isEmpty(), "no ended programme within six steps back");
         QCOMPARE(m_app.settledFocusProblem(), QString());
         const qint64 start = programme.value(QStringLiteral("start")).toLongLong();
-        QVERIFY(xkey("Return"));
+        QVERIFY(pressKey("Return"));
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/player/live"), 10000);
         QObject *session = playingCatchup();
         QVERIFY(session && session->property("isCatchup").toBool());
@@ -196,16 +186,16 @@ private Q_SLOTS:
         QCOMPARE(m_app.settledFocusProblem(), QString());
 
         // Right shows the controls; from play/pause, Right reaches +10 s: six presses are a minute.
-        QVERIFY(xkey("Right"));
+        QVERIFY(pressKey("Right"));
         QTRY_VERIFY_WITH_TIMEOUT(session->property("controlsVisible").toBool(), 5000);
         QQuickItem *forward = m_app.findVisibleItem(QStringLiteral("playerForwardTenButton"));
         QVERIFY(forward);
         for (int i = 0; i < 3 && !forward->hasActiveFocus(); ++i)
-            QVERIFY(xkey("Right"));
+            QVERIFY(pressKey("Right"));
         QTRY_VERIFY_WITH_TIMEOUT(forward->hasActiveFocus(), 5000);
         const qint64 before = session->property("position").toLongLong() / 1000000;
         for (int i = 0; i < 6; ++i)
-            QVERIFY(xkey("Return"));
+            QVERIFY(pressKey("Return"));
         // Whole minutes in the panel's form: the reopened start is the minute the skips reached.
         const qint64 expected = start + (before + 60) / 60 * 60;
         QTRY_VERIFY_WITH_TIMEOUT(!session->property("controlsVisible").toBool(), 20000);
@@ -213,7 +203,7 @@ private Q_SLOTS:
         QVERIFY(session->property("isCatchup").toBool());
 
         // L goes live: the same channel, and no archive start in the picture.
-        QVERIFY(xkey("l"));
+        QVERIFY(pressKey("l"));
         QTRY_VERIFY_WITH_TIMEOUT(!session->property("isCatchup").toBool(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(session->property("playing").toBool() && !session->property("buffering").toBool()
                                      && session->property("position").toLongLong() > 0,
@@ -223,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(m_app.settledFocusProblem(), QString());
 
         // Back to the guide, on the programme it played.
-        QVERIFY(xkey("Escape"));
+        QVERIFY(pressKey("Escape"));
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/live"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_guide->hasActiveFocus(), 10000);
         QCOMPARE(m_app.settledFocusProblem(), QString());
@@ -237,10 +227,10 @@ private Q_SLOTS:
         const auto unsetFault = qScopeGuard([this] { setDemoFault(QStringLiteral("clear=1")); });
         const int queriesBefore = m_demo.requestsContaining(QStringLiteral("/streaming/timeshift.php"));
 
-        QVERIFY(xkey("Left"));
+        QVERIFY(pressKey("Left"));
         const QVariantMap programme = walkLeftToAnEndedProgramme(QDateTime::currentSecsSinceEpoch());
         QVERIFY(!programme.isEmpty());
-        QVERIFY(xkey("Return"));
+        QVERIFY(pressKey("Return"));
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/player/live"), 10000);
         QObject *session = playingCatchup();
         QVERIFY(session && session->property("isCatchup").toBool());
@@ -250,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(m_demo.requestsContaining(QStringLiteral("/streaming/timeshift.php")) > queriesBefore);
         const QString account = m_app.container().activeSource().current()->profile.id;
         QVERIFY(m_app.container().playerSettings().archiveQueryForm(account));
-        QVERIFY(xkey("Escape"));
+        QVERIFY(pressKey("Escape"));
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/live"), 10000);
         QCOMPARE(m_app.settledFocusProblem(), QString());
     }
@@ -309,7 +299,7 @@ private Q_SLOTS:
             } else {
                 QTRY_COMPARE_WITH_TIMEOUT(pictureStart(), std::optional<qint64>(start), 15000);
             }
-            QVERIFY(xkey("Escape"));
+            QVERIFY(pressKey("Escape"));
             QTRY_VERIFY_WITH_TIMEOUT(!router.path().startsWith(QLatin1String("/player/")), 10000);
         }
         // default, append, shift, timeshift only, flussonic, flussonic-hls, flussonic-ts, fs, xc

@@ -9,11 +9,11 @@
 #include "state/local/ActiveSourceNotifier.h"
 #include "state/local/ParentalControlNotifier.h"
 #include "support/DemoServerProcess.h"
+#include "support/KeyboardKeys.h"
 #include "support/RealAppWindow.h"
 #include "support/TestFutures.h"
 
 #include <QKeyEvent>
-#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -30,18 +30,6 @@ private:
     QTemporaryDir m_home;
     RealAppWindow m_app;
     std::vector<LiveChannel> m_whole;
-
-    static bool xkeys(const QStringList &keys)
-    {
-        for (const QString &key : keys) {
-            QProcess xdotool;
-            xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
-            if (!xdotool.waitForFinished(10000) || xdotool.exitCode() != 0)
-                return false;
-            QTest::qWait(120);
-        }
-        return true;
-    }
 
     // The digits of a number as keys of the main row.
     static QStringList digitKeys(int number)
@@ -141,24 +129,24 @@ private Q_SLOTS:
         // 101 is the 21st channel, in a category that is not the first one shown.
         const LiveChannel *target = channelNumbered(101);
         QVERIFY(target);
-        QVERIFY(xkeys(digitKeys(101).mid(0, 2)));
+        QVERIFY(pressKeys(digitKeys(101).mid(0, 2)));
         QQuickItem *box = m_app.findVisibleItem(QStringLiteral("liveTvNumberBox"));
         QVERIFY(box);
         QCOMPARE(box->property("text").toString(), QStringLiteral("10_"));
-        QVERIFY(xkeys({QStringLiteral("1")}));
+        QVERIFY(pressKeys({QStringLiteral("1")}));
         // The wait ends the number by itself.
         QTRY_COMPARE_WITH_TIMEOUT(focusedCard(), target->streamId, 15000);
         QCOMPARE(screen->property("selectedId").toString(), target->categoryId);
         QVERIFY(!m_app.findVisibleItem(QStringLiteral("liveTvNumberBox")));
 
         // A gap in the numbers: a message, and the focus stays.
-        QVERIFY(xkeys({QStringLiteral("8"), QStringLiteral("Return")}));
+        QVERIFY(pressKeys({QStringLiteral("8"), QStringLiteral("Return")}));
         QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("No channel 8"), 5000);
         QCOMPARE(focusedCard(), target->streamId);
         QCOMPARE(router.path(), QStringLiteral("/live"));
 
         // Back drops a number without leaving Live TV.
-        QVERIFY(xkeys({QStringLiteral("5"), QStringLiteral("Escape")}));
+        QVERIFY(pressKeys({QStringLiteral("5"), QStringLiteral("Escape")}));
         QTRY_VERIFY_WITH_TIMEOUT(!m_app.findVisibleItem(QStringLiteral("liveTvNumberBox")), 5000);
         QCOMPARE(router.path(), QStringLiteral("/live"));
         QCOMPARE(focusedCard(), target->streamId);
@@ -170,7 +158,7 @@ private Q_SLOTS:
         const LiveChannel *first = channelNumbered(101);
         QVERIFY(first);
         QCOMPARE(focusedCard(), first->streamId);
-        QVERIFY(xkeys({QStringLiteral("Return")}));
+        QVERIFY(pressKeys({QStringLiteral("Return")}));
         QTRY_VERIFY_WITH_TIMEOUT(session(), 15000);
         QCOMPARE(router.path(), QStringLiteral("/player/live"));
         QTRY_COMPARE_WITH_TIMEOUT(session()->property("channelNumber").toInt(), 101, 10000);
@@ -188,12 +176,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_app.findVisibleItem(QStringLiteral("playerPlayPauseButton"))
                                      && m_app.findVisibleItem(QStringLiteral("playerPlayPauseButton"))->hasActiveFocus(),
                                  15000);
-        QVERIFY(xkeys(digitKeys(other->number)));
+        QVERIFY(pressKeys(digitKeys(other->number)));
         QQuickItem *box = m_app.findVisibleItem(QStringLiteral("playerNumberBox"));
         QVERIFY(box);
         QCOMPARE(box->property("text").toString(), QString::number(other->number) + QLatin1Char('_'));
         QVERIFY(session()->property("controlsVisible").toBool());
-        QVERIFY(xkeys({QStringLiteral("Return")}));
+        QVERIFY(pressKeys({QStringLiteral("Return")}));
         // Enter ends the number at once (the focused play/pause button does not take it).
         QVERIFY(!m_app.findVisibleItem(QStringLiteral("playerNumberBox")));
         QTRY_COMPARE_WITH_TIMEOUT(session()->property("channelNumber").toInt(), other->number, 10000);
@@ -203,14 +191,14 @@ private Q_SLOTS:
         QVERIFY(session()->property("hasPreviousChannel").toBool());
 
         // 0 goes back and forth between the last two.
-        QVERIFY(xkeys({QStringLiteral("0")}));
+        QVERIFY(pressKeys({QStringLiteral("0")}));
         QTRY_COMPARE_WITH_TIMEOUT(session()->property("channelNumber").toInt(), 101, 10000);
         QCOMPARE(session()->property("currentCategoryId").toString(), first->categoryId);
-        QVERIFY(xkeys({QStringLiteral("0")}));
+        QVERIFY(pressKeys({QStringLiteral("0")}));
         QTRY_COMPARE_WITH_TIMEOUT(session()->property("channelNumber").toInt(), other->number, 10000);
 
         // No such number: a message, the channel plays on.
-        QVERIFY(xkeys({QStringLiteral("9"), QStringLiteral("9"), QStringLiteral("9"), QStringLiteral("Return")}));
+        QVERIFY(pressKeys({QStringLiteral("9"), QStringLiteral("9"), QStringLiteral("9"), QStringLiteral("Return")}));
         QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("No channel 999"), 5000);
         QCOMPARE(session()->property("channelNumber").toInt(), other->number);
 
@@ -219,10 +207,10 @@ private Q_SLOTS:
         remoteKey(Qt::Key_Exit);
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/live"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(focusedCard(), other->streamId, 10000);
-        QVERIFY(xkeys({QStringLiteral("Return")}));
+        QVERIFY(pressKeys({QStringLiteral("Return")}));
         QTRY_VERIFY_WITH_TIMEOUT(session() && session()->property("channelNumber").toInt() == other->number, 15000);
         QVERIFY(session()->property("hasPreviousChannel").toBool());
-        QVERIFY(xkeys({QStringLiteral("0")}));
+        QVERIFY(pressKeys({QStringLiteral("0")}));
         QTRY_COMPARE_WITH_TIMEOUT(session()->property("channelNumber").toInt(), 101, 10000);
     }
 
@@ -243,7 +231,7 @@ private Q_SLOTS:
         // A number typed in the guide focuses its row, in its own category.
         const LiveChannel *first = channelNumbered(101);
         QVERIFY(first);
-        QVERIFY(xkeys(digitKeys(101) << QStringLiteral("Return")));
+        QVERIFY(pressKeys(digitKeys(101) << QStringLiteral("Return")));
         QTRY_COMPARE_WITH_TIMEOUT(screen->property("selectedId").toString(), first->categoryId, 5000);
         QQuickItem *guide = m_app.findVisibleItem(QStringLiteral("guideView"));
         QObject *rows = guide->property("channels").value<QObject *>();
@@ -255,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(guide->hasActiveFocus());
 
         // Back to the player on 101 for what follows.
-        QVERIFY(xkeys({QStringLiteral("Return")}));
+        QVERIFY(pressKeys({QStringLiteral("Return")}));
         QTRY_VERIFY_WITH_TIMEOUT(session() && session()->property("channelNumber").toInt() == 101, 15000);
     }
 
@@ -270,12 +258,12 @@ private Q_SLOTS:
         ParentalControlNotifier &parental = m_app.container().parentalControl();
         QVERIFY(awaitFinished(parental.setPin(QStringLiteral("1234"))));
         QCOMPARE(parental.setLockedCategoryIds({seven->categoryId}), QString());
-        QVERIFY(xkeys({QStringLiteral("7"), QStringLiteral("Return")}));
+        QVERIFY(pressKeys({QStringLiteral("7"), QStringLiteral("Return")}));
         QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("No channel 7"), 5000);
         QCOMPARE(session()->property("channelNumber").toInt(), playing);
         // Unlocked, the same number tunes.
         QCOMPARE(parental.setLockedCategoryIds({}), QString());
-        QVERIFY(xkeys({QStringLiteral("7"), QStringLiteral("Return")}));
+        QVERIFY(pressKeys({QStringLiteral("7"), QStringLiteral("Return")}));
         QTRY_COMPARE_WITH_TIMEOUT(session()->property("channelNumber").toInt(), 7, 10000);
     }
 };

@@ -8,11 +8,11 @@
 #include "state/local/ContinueWatchingNotifier.h"
 #include "state/player/PlayerLauncher.h"
 #include "support/DemoServerProcess.h"
+#include "support/KeyboardKeys.h"
 #include "support/RealAppWindow.h"
 #include "support/TestFutures.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -47,16 +47,6 @@ private:
     RealAppWindow m_app;
     AppContainer *m_container = nullptr;
     QQuickWindow *m_window = nullptr;
-
-    // A key pressed on the X server, as a keyboard would (xdotool through XTEST).
-    static bool xkey(const char *key)
-    {
-        QProcess xdotool;
-        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)});
-        const bool ok = xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
-        QTest::qWait(150);
-        return ok;
-    }
 
     void shot(const QString &name) const
     {
@@ -200,12 +190,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(play->property("text").toString().startsWith(QStringLiteral("Resume")), 10000);
         QCOMPARE(m_app.settledFocusProblem(), QString());
 
-        QVERIFY(xkey("Return"));
+        QVERIFY(pressKey("Return"));
         auto *resume = details->property("resumeDialog").value<QObject *>();
         QVERIFY(resume);
         QTRY_VERIFY_WITH_TIMEOUT(resume->property("opened").toBool(), 5000);
         QCOMPARE(m_app.settledFocusProblem(), QString());
-        QVERIFY(xkey("Return"));
+        QVERIFY(pressKey("Return"));
         QQuickItem *screen = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((screen = currentPage(QStringLiteral("playerScreen"))), 10000);
         QCOMPARE(router.path(), QStringLiteral("/player/vod"));
@@ -221,34 +211,34 @@ private Q_SLOTS:
         // The controls hide by themselves; Enter brings them back on play/pause.
         QTRY_VERIFY_WITH_TIMEOUT(!session->property("controlsVisible").toBool(), 20000);
         QCOMPARE(m_app.settledFocusProblem(), QString());
-        QVERIFY(xkey("Return"));
+        QVERIFY(pressKey("Return"));
         QTRY_VERIFY_WITH_TIMEOUT(session->property("controlsVisible").toBool(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(playPause->hasActiveFocus(), 5000);
         QCOMPARE(m_app.settledFocusProblem(), QString());
 
         // Up to the top bar, along it to the tracks button: the selector opens and Escape closes it.
-        QVERIFY(xkey("Up"));
+        QVERIFY(pressKey("Up"));
         for (int i = 0; i < 6 && !tracks->hasActiveFocus(); ++i)
-            QVERIFY(xkey(tracks->mapToScene(QPointF(0, 0)).x() > m_window->activeFocusItem()->mapToScene(QPointF(0, 0)).x()
+            QVERIFY(pressKey(tracks->mapToScene(QPointF(0, 0)).x() > m_window->activeFocusItem()->mapToScene(QPointF(0, 0)).x()
                              ? "Right" : "Left"));
         QVERIFY(tracks->hasActiveFocus());
-        QVERIFY(xkey("Return"));
+        QVERIFY(pressKey("Return"));
         QQuickItem *selector = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((selector = m_window->findChild<QQuickItem *>(QStringLiteral("trackSelector")))
                                      && selector->isVisible() && selector->hasActiveFocus(),
                                  5000);
         QCOMPARE(m_app.settledFocusProblem(), QString());
-        QVERIFY(xkey("Escape"));
+        QVERIFY(pressKey("Escape"));
         QTRY_VERIFY_WITH_TIMEOUT(tracks->hasActiveFocus(), 5000);
         QCOMPARE(m_app.settledFocusProblem(), QString());
 
         // Back to the details, on "Resume"; Back again to the screen that opened them.
-        QVERIFY(xkey("Escape"));
+        QVERIFY(pressKey("Escape"));
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/vod-details"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(play->hasActiveFocus(), 5000);
         QCOMPARE(m_app.settledFocusProblem(), QString());
         QVERIFY(play->property("text").toString().startsWith(QStringLiteral("Resume")));
-        QVERIFY(xkey("Escape"));
+        QVERIFY(pressKey("Escape"));
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 10000);
         QCOMPARE(m_app.settledFocusProblem(), QString());
     }
@@ -281,7 +271,7 @@ private Q_SLOTS:
         tile->forceActiveFocus(Qt::TabFocusReason);
         QCOMPARE(m_app.settledFocusProblem(), QString());
 
-        QVERIFY(xkey("Return"));
+        QVERIFY(pressKey("Return"));
         QQuickItem *screen = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((screen = currentPage(QStringLiteral("playerScreen"))), 10000);
         QCOMPARE(router.path(), QStringLiteral("/player/series"));
@@ -294,15 +284,15 @@ private Q_SLOTS:
         QCOMPARE(m_app.settledFocusProblem(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(!session->property("controlsVisible").toBool(), 20000);
         QCOMPARE(m_app.settledFocusProblem(), QString());
-        QVERIFY(xkey("Return"));
+        QVERIFY(pressKey("Return"));
         QTRY_VERIFY_WITH_TIMEOUT(session->property("controlsVisible").toBool() && playPause->hasActiveFocus(), 5000);
         QCOMPARE(m_app.settledFocusProblem(), QString());
 
-        QVERIFY(xkey("Escape"));
+        QVERIFY(pressKey("Escape"));
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/series-details"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(tile->hasActiveFocus(), 5000);
         QCOMPARE(m_app.settledFocusProblem(), QString());
-        QVERIFY(xkey("Escape"));
+        QVERIFY(pressKey("Escape"));
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 10000);
         QCOMPARE(m_app.settledFocusProblem(), QString());
     }
@@ -350,7 +340,7 @@ private Q_SLOTS:
         QObject *engine = session->property("engine").value<QObject *>();
 
         // Down zaps to the next channel on the same engine, and a new picture comes.
-        QVERIFY(xkey("Down"));
+        QVERIFY(pressKey("Down"));
         QTRY_COMPARE_WITH_TIMEOUT(title->property("text").toString(), (*channels)[1].name, 5000);
         QCOMPARE(session->property("engine").value<QObject *>(), engine);
         QTRY_VERIFY_WITH_TIMEOUT(playingWell(), 40000);
@@ -363,26 +353,26 @@ private Q_SLOTS:
         // Up to the top bar, along it to the tracks button, Enter opens the track selector. The
         // controls hid while the channel started: Enter brings them back first.
         if (!session->property("controlsVisible").toBool())
-            QVERIFY(xkey("Return"));
+            QVERIFY(pressKey("Return"));
         QTRY_VERIFY_WITH_TIMEOUT(playPause->hasActiveFocus(), 5000);
-        QVERIFY(xkey("Up"));
+        QVERIFY(pressKey("Up"));
         QCOMPARE(title->property("text").toString(), (*channels)[1].name);
         for (int i = 0; i < 6 && !tracks->hasActiveFocus(); ++i)
-            QVERIFY(xkey(tracks->mapToScene(QPointF(0, 0)).x() > m_window->activeFocusItem()->mapToScene(QPointF(0, 0)).x()
+            QVERIFY(pressKey(tracks->mapToScene(QPointF(0, 0)).x() > m_window->activeFocusItem()->mapToScene(QPointF(0, 0)).x()
                              ? "Right" : "Left"));
         QVERIFY(tracks->hasActiveFocus());
-        QVERIFY(xkey("Return"));
+        QVERIFY(pressKey("Return"));
         auto *selector = m_window->findChild<QQuickItem *>(QStringLiteral("trackSelector"));
         QTRY_VERIFY_WITH_TIMEOUT(selector && selector->isVisible() && selector->hasActiveFocus(), 5000);
         QCOMPARE(m_app.settledFocusProblem(), QString());
         QTest::qWait(400);
         shot(QStringLiteral("telvora-player-tracks.png"));
-        QVERIFY(xkey("Escape"));
+        QVERIFY(pressKey("Escape"));
         QTRY_VERIFY_WITH_TIMEOUT(tracks->hasActiveFocus(), 5000);
         QCOMPARE(router.path(), QStringLiteral("/player/live"));
 
         // Left opens the switcher on the playing channel; Down and Enter play the one below it.
-        QVERIFY(xkey("Left"));
+        QVERIFY(pressKey("Left"));
         QTRY_VERIFY_WITH_TIMEOUT(session->property("switcherOpen").toBool(), 5000);
         QQuickItem *switcher = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((switcher = screen->property("switcher").value<QQuickItem *>()), 5000);
@@ -392,14 +382,14 @@ private Q_SLOTS:
         QCOMPARE(m_app.settledFocusProblem(), QString());
         QTest::qWait(400);
         shot(QStringLiteral("telvora-player-switcher.png"));
-        QVERIFY(xkey("Down"));
-        QVERIFY(xkey("Return"));
+        QVERIFY(pressKey("Down"));
+        QVERIFY(pressKey("Return"));
         QTRY_VERIFY_WITH_TIMEOUT(!session->property("switcherOpen").toBool(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(title->property("text").toString(), (*channels)[2].name, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(playingWell(), 40000);
 
         // Escape leaves the player for the screen that opened it.
-        QVERIFY(xkey("Escape"));
+        QVERIFY(pressKey("Escape"));
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 10000);
         QCOMPARE(m_app.settledFocusProblem(), QString());
     }
@@ -440,7 +430,7 @@ private Q_SLOTS:
         for (size_t i = 0; i < channels->size(); ++i) {
             const LiveChannel &channel = (*channels)[i];
             if (i > 0)
-                QVERIFY(xkey("Down"));
+                QVERIFY(pressKey("Down"));
             QTRY_COMPARE_WITH_TIMEOUT(title->property("text").toString(), channel.name, 5000);
             QTRY_VERIFY2_WITH_TIMEOUT(session->property("playing").toBool() && !session->property("buffering").toBool()
                                           && session->property("position").toLongLong() > 0,
@@ -456,7 +446,7 @@ private Q_SLOTS:
             if (i == 0)
                 shot(QStringLiteral("telvora-player-protected.png"));
         }
-        QVERIFY(xkey("Escape"));
+        QVERIFY(pressKey("Escape"));
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 10000);
     }
 };
