@@ -1,11 +1,11 @@
 // The player session with the real libmpv engine (no picture: vo and ao null) on the demo
 // server's media, signed in to it through the real state container.
+#include "HeadlessEngines.h"
 #include "core/utils/LanguageCodes.h"
 #include "app/AppContainer.h"
 #include "data/repositories/ContentRepository.h"
 #include "data/services/StorageService.h"
 #include "features/player/PlayerSession.h"
-#include "player/MpvEngine.h"
 #include "state/local/ActiveSourceNotifier.h"
 #include "state/local/ContinueWatchingNotifier.h"
 #include "state/local/PlayerSettingsNotifier.h"
@@ -65,15 +65,7 @@ private:
         session->setActiveSource(&m_container->activeSource());
         session->setContinueWatching(&m_container->continueWatching());
         session->setPlayerSettings(&m_container->playerSettings());
-        session->setEngineFactory([untimed](qint64 bufferBytes, QObject *parent) {
-            auto *engine = new MpvEngine(bufferBytes, false, parent);
-            engine->setProperty(QStringLiteral("ao"), QStringLiteral("null"));
-            if (untimed) {
-                engine->setProperty(QStringLiteral("untimed"), QStringLiteral("yes"));
-                engine->setProperty(QStringLiteral("ao-null-untimed"), QStringLiteral("yes"));
-            }
-            return engine;
-        });
+        session->setEngineFactory(headlessEngines(untimed));
         return session;
     }
 

@@ -1,11 +1,11 @@
 // The player session's catch-up mode with the real libmpv engine (no picture): an Xtream panel
 // of the test's own answers every archive address by sending the player to a demo movie (or
 // refusing it), so the test sees which moment each open asks for.
+#include "HeadlessEngines.h"
 #include "app/AppContainer.h"
 #include "data/services/CatchupAddress.h"
 #include "data/services/StorageService.h"
 #include "features/player/PlayerSession.h"
-#include "player/MpvEngine.h"
 #include "state/local/ActiveSourceNotifier.h"
 #include "state/local/ContinueWatchingNotifier.h"
 #include "state/local/PlayerSettingsNotifier.h"
@@ -109,15 +109,7 @@ private:
         session->setContinueWatching(&m_container->continueWatching());
         session->setPlayerSettings(&m_container->playerSettings());
         session->setWallClock([] { return kNow; });
-        session->setEngineFactory([untimed](qint64 bufferBytes, QObject *parent) {
-            auto *engine = new MpvEngine(bufferBytes, false, parent);
-            engine->setProperty(QStringLiteral("ao"), QStringLiteral("null"));
-            if (untimed) {
-                engine->setProperty(QStringLiteral("untimed"), QStringLiteral("yes"));
-                engine->setProperty(QStringLiteral("ao-null-untimed"), QStringLiteral("yes"));
-            }
-            return engine;
-        });
+        session->setEngineFactory(headlessEngines(untimed));
         return session;
     }
 
