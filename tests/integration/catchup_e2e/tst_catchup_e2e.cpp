@@ -11,6 +11,7 @@
 #include "state/player/PlayerLauncher.h"
 #include "support/ArchiveStamp.h"
 #include "support/DemoServerProcess.h"
+#include "support/DemoSignIn.h"
 #include "support/KeyboardKeys.h"
 #include "support/RealAppWindow.h"
 #include "support/TestFutures.h"
@@ -126,14 +127,8 @@ private Q_SLOTS:
         QVERIFY2(m_app.start(m_home.path(), QStringLiteral("TelvoraCatchupE2E"), &error), qPrintable(error));
         m_window = m_app.window();
 
-        Router &router = m_app.container().router();
-        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/login"), 30000);
-        ActiveSourceNotifier &active = m_app.container().activeSource();
-        QVERIFY(awaitFinished(active.loginXtream(QStringLiteral("Demo"), m_demo.password(), m_demo.url(),
-                                                 m_demo.username())));
-        QVERIFY2(active.current(), qPrintable(active.error()));
-        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 120000);
-        QCOMPARE(active.current()->profile.panelZone().id(), QByteArray("Europe/Berlin"));
+        QVERIFY2(signInToDemoPanel(m_app.container(), m_demo, &error), qPrintable(error));
+        QCOMPARE(m_app.container().activeSource().current()->profile.panelZone().id(), QByteArray("Europe/Berlin"));
         m_window->requestActivate();
         QTRY_VERIFY_WITH_TIMEOUT(m_window->isActive(), 5000);
     }
@@ -145,12 +140,16 @@ private Q_SLOTS:
         QQuickItem *screen = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((screen = m_app.findVisibleItem(QStringLiteral("liveTvScreen"))), 10000);
         // The first category's first channel keeps an archive on the demo panel.
-        const auto channelsShown = [screen] {
+        const auto channelGrid = [screen]() -> QQuickItem * {
             auto *list = screen->property("channelList").value<QQuickItem *>();
             auto *grid = list ? list->property("grid").value<QQuickItem *>() : nullptr;
-            return grid && grid->property("count").toInt() > 0;
+            return grid && grid->property("count").toInt() > 0 ? grid : nullptr;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(channelsShown(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(channelGrid(), 30000);
+        // Focus may still be on the rail or the categories: Right into the cards, Up to "Guide".
+        for (int i = 0; i < 3 && !channelGrid()->hasActiveFocus(); ++i)
+            QVERIFY(pressKey("Right"));
+        QTRY_VERIFY_WITH_TIMEOUT(channelGrid()->hasActiveFocus(), 5000);
         auto *guideButton = screen->property("guideButton").value<QQuickItem *>();
         QVERIFY(guideButton);
         for (int i = 0; i < 4 && !guideButton->hasActiveFocus(); ++i)

@@ -15,6 +15,7 @@
 #include "state/local/ActiveSourceNotifier.h"
 #include "state/player/PlayerLauncher.h"
 #include "support/DemoServerProcess.h"
+#include "support/DemoSignIn.h"
 #include "support/RealAppWindow.h"
 #include "support/TestFutures.h"
 
@@ -191,13 +192,7 @@ private Q_SLOTS:
         QVERIFY(m_watcher.bus.isConnected());
         QVERIFY(m_watcher.watch());
 
-        Router &router = m_container->router();
-        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/login"), 30000);
-        ActiveSourceNotifier &active = m_container->activeSource();
-        QVERIFY(awaitFinished(active.loginXtream(QStringLiteral("Demo"), m_demo.password(), m_demo.url(),
-                                                 m_demo.username())));
-        QVERIFY2(active.current(), qPrintable(active.error()));
-        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 120000);
+        QVERIFY2(signInToDemoPanel(*m_container, m_demo, &error), qPrintable(error));
     }
 
     // Found by playerctl; with no player open nothing can be done, and the root says who we are.

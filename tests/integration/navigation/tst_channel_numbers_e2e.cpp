@@ -9,6 +9,7 @@
 #include "state/local/ActiveSourceNotifier.h"
 #include "state/local/ParentalControlNotifier.h"
 #include "support/DemoServerProcess.h"
+#include "support/DemoSignIn.h"
 #include "support/KeyboardKeys.h"
 #include "support/RealAppWindow.h"
 #include "support/TestFutures.h"
@@ -101,13 +102,8 @@ private Q_SLOTS:
         QVERIFY2(m_demo.waitForMedia(&error), qPrintable(error));
         QVERIFY(m_home.isValid());
         QVERIFY2(m_app.start(m_home.path(), QStringLiteral("TelvoraNumbersE2e"), &error), qPrintable(error));
-        Router &router = m_app.container().router();
-        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/login"), 30000);
+        QVERIFY2(signInToDemoPanel(m_app.container(), m_demo, &error), qPrintable(error));
         ActiveSourceNotifier &active = m_app.container().activeSource();
-        QVERIFY(awaitFinished(active.loginXtream(QStringLiteral("Demo"), m_demo.password(), m_demo.url(),
-                                                 m_demo.username())));
-        QVERIFY2(active.current(), qPrintable(active.error()));
-        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 120000);
         const auto whole = outcome(m_app.container().contentRepository().getLiveChannels(*active.current()));
         QVERIFY(whole && whole->size() > 30);
         m_whole = *whole;

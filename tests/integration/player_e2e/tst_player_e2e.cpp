@@ -8,6 +8,7 @@
 #include "state/local/ContinueWatchingNotifier.h"
 #include "state/player/PlayerLauncher.h"
 #include "support/DemoServerProcess.h"
+#include "support/DemoSignIn.h"
 #include "support/KeyboardKeys.h"
 #include "support/RealAppWindow.h"
 #include "support/TestFutures.h"
@@ -71,13 +72,9 @@ private Q_SLOTS:
     void movieOpensThroughOpenPlayerAndShowsOnScreen()
     {
         Router &router = m_container->router();
-        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/login"), 30000);
+        QString error;
+        QVERIFY2(signInToDemoPanel(*m_container, m_demo, &error), qPrintable(error));
         ActiveSourceNotifier &active = m_container->activeSource();
-        QVERIFY(awaitFinished(active.loginXtream(QStringLiteral("Demo"), m_demo.password(), m_demo.url(),
-                                                 m_demo.username())));
-        QVERIFY2(active.current(), qPrintable(active.error()));
-        // Through the media sync screen into the shell.
-        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/home"), 120000);
 
         const auto movies = outcome(m_container->contentRepository().getVodItems(*active.current()));
         QVERIFY(movies && !movies->empty());
