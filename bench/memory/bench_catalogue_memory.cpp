@@ -13,12 +13,12 @@
 #include "core/network/ApiClient.h"
 #include "data/services/XtreamService.h"
 #include "state/search/SearchIndex.h"
+#include "sources/BenchSupport.h"
 #include "support/DemoServerProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrlQuery>
@@ -37,16 +37,6 @@ qint64 heapInUse()
     malloc_trim(0);
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
-        std::exit(1);
-    }
-    return file.readAll();
 }
 
 QByteArray fetch(QNetworkAccessManager &network, const DemoServerProcess &demo, const QString &action)
@@ -109,9 +99,9 @@ int main(int argc, char *argv[])
     QByteArray live, vod, series;
     if (argc > 1) {
         const QDir dir(QString::fromLocal8Bit(argv[1]));
-        live = readFile(dir.filePath(QStringLiteral("get_live_streams.json")));
-        vod = readFile(dir.filePath(QStringLiteral("get_vod_streams.json")));
-        series = readFile(dir.filePath(QStringLiteral("get_series.json")));
+        live = Bench::readInput(qPrintable(dir.filePath(QStringLiteral("get_live_streams.json"))));
+        vod = Bench::readInput(qPrintable(dir.filePath(QStringLiteral("get_vod_streams.json"))));
+        series = Bench::readInput(qPrintable(dir.filePath(QStringLiteral("get_series.json"))));
     } else {
         DemoServerProcess demo;
         QString error;
